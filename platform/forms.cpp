@@ -1,0 +1,264 @@
+// Forms, the screen and the application object on Qt.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+
+#include "platform/forms.h"
+#include "platform/qt_widgets.h"
+
+// ---- TForm -----------------------------------------------------------------------------------
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, new FormWindow(this)), surface_(new FormSurface(this)) {
+  auto* window = static_cast<FormWindow*>(Handle());
+  window->setCentralWidget(surface_);
+  // Holds the focus when no control does; Tab from there goes to the first tab stop.
+  surface_->setFocusPolicy(Qt::TabFocus);
+  surface_->setAttribute(Qt::WA_OpaquePaintEvent);
+  surface_->installEventFilter(window);
+  SetVisible(false);
+  ApplyFrame();
+}
+
+TForm::~TForm() {
+  // The components' widgets live inside the window: they go first.
+  DestroyComponents();
+}
+
+QWidget* TForm::ClientHandle() const { return surface_; }
+
+void TForm::SetClientSize(int width, int height) {
+  clientWidth_ = width;
+  clientHeight_ = height;
+  surface_->setFixedSize(width, height);
+  AlignControls();
+}
+
+void TForm::SetBorderStyle(TBorderStyle style) {
+  borderStyle_ = style;
+  ApplyFrame();
+}
+
+void TForm::SetBorderIcons(const TBorderIcons& icons) {
+  borderIcons_ = icons;
+  ApplyFrame();
+}
+
+void TForm::SetPosition(TPosition position) { position_ = position; }
+
+void TForm::SetColor(TColor color) {
+  color_ = color;
+  surface_->update();
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  menu_ = menu;
+  static_cast<QMainWindow*>(Handle())->setMenuBar(menu ? menu->Bar() : nullptr);
+}
+
+void TForm::SetIcon(const char* const* xpm) { Handle()->setWindowIcon(QIcon(QPixmap(xpm))); }
+
+void TForm::ApplyFrame() {
+  QWidget* window = Handle();
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (borderIcons_.contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (borderIcons_.contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+  if (borderIcons_.contains(biMaximize) && borderStyle_ == bsSizeable) flags |= Qt::WindowMaximizeButtonHint;
+  window->setWindowFlags(flags);
+  // A single frame cannot be resized: the window keeps the size of its menu bar and client area.
+  window->layout()->setSizeConstraint(borderStyle_ == bsSingle ? QLayout::SetFixedSize : QLayout::SetDefaultConstraint);
+}
+
+void TForm::BoundsChanged() {
+  const QPoint corner(std::max(0, Left()), std::max(0, Top()));
+  if (QWindow* window = Handle()->windowHandle()) window->setFramePosition(corner);
+  else Handle()->move(corner);
+}
+
+void TForm::CaptionChanged() { Handle()->setWindowTitle(ToQString(Caption())); }
+
+void TForm::VisibleChanged() {
+  if (Visible() && position_ == poScreenCenter) {
+    QWidget* window = Handle();
+    window->adjustSize();
+    const QRect screen = window->screen()->geometry();
+    window->move(screen.center() - QPoint(window->frameGeometry().width() / 2, window->frameGeometry().height() / 2));
+  } else if (Visible() && !Handle()->windowHandle()) {
+    // Create the native window at its final size and give it the frame's position, so the window
+    // manager places the frame, not the client area, at that point.
+    Handle()->adjustSize();
+    Handle()->winId();
+    BoundsChanged();
+  }
+  Handle()->setVisible(Visible());
+}
+
+void TForm::ApplyFont() {
+  surface_->setFont(ToQFont(Font()));
+  surface_->update();
+}
+
+void TForm::Show() { SetVisible(true); }
+
+void TForm::Close() { Handle()->close(); }
+
+TWinControl* TForm::ActiveControl() const {
+  const QWidget* focus = Handle()->focusWidget();
+  for (int i = 0; i < ControlCount(); ++i)
+    if (auto* control = dynamic_cast<TWinControl*>(Controls(i)); control && control->Handle() == focus) return control;
+  return nullptr;
+}
+
+void TForm::SelectNext(TWinControl* current, bool forward, bool tabStopsOnly) {
+  std::vector<TWinControl*> order;
+  for (int i = 0; i < ControlCount(); ++i)
+    if (auto* control = dynamic_cast<TWinControl*>(Controls(i))) order.push_back(control);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const TWinControl* a, const TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+  const int n = static_cast<int>(order.size());
+  const auto found = std::find(order.begin(), order.end(), current);
+  int index = found == order.end() ? (forward ? -1 : n) : static_cast<int>(found - order.begin());
+  for (int step = 0; step < n; ++step) {
+    index = ((forward ? index + 1 : index - 1) % n + n) % n;
+    TWinControl* candidate = order[static_cast<std::size_t>(index)];
+    if (candidate == current) return;
+    if (candidate->CanFocus() && (!tabStopsOnly || candidate->TabStop())) {
+      candidate->Handle()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return;
+    }
+  }
+}
+
+int TForm::TextHeight(const String& text) const {
+  return QFontMetrics(ToQFont(Font())).size(0, ToQString(text)).height();
+}
+
+void TForm::ScaleToScreen(int pixelsPerInch) {
+  constexpr int designedPixelsPerInch = 96, designedTextHeight = 13;
+  if (pixelsPerInch != designedPixelsPerInch)
+    Font().SetHeight(MulDiv(Font().Height(), pixelsPerInch, designedPixelsPerInch));
+  const int measured = TextHeight("0");
+  if (measured == designedTextHeight) return;
+  SetClientSize(MulDiv(clientWidth_, measured, designedTextHeight), MulDiv(clientHeight_, measured, designedTextHeight));
+  for (int i = 0; i < ControlCount(); ++i) Controls(i)->ScaleBy(measured, designedTextHeight);
+}
+
+void TForm::FirstActivation() {
+  activated_ = true;
+  SelectNext(nullptr, true, true);
+  CallHandler(OnActivate, this);
+}
+
+// ---- FormWindow, FormSurface -----------------------------------------------------------------
+
+void FormWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!form_->Activated() && !isMinimized()) form_->FirstActivation();
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && !form_->Activated() && isVisible() && !isMinimized())
+    form_->FirstActivation();
+}
+
+bool FormWindow::focusNextPrevChild(bool next) {
+  form_->SelectNext(form_->ActiveControl(), next, true);
+  return true;
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if (mods != Qt::NoModifier) return false;
+  switch (key->key()) {
+    case Qt::Key_Tab:
+      form_->SelectNext(form_->ActiveControl(), !(key->modifiers() & Qt::ShiftModifier), true);
+      return true;
+    case Qt::Key_Backtab:
+      form_->SelectNext(form_->ActiveControl(), false, true);
+      return true;
+    // The arrows also stop on controls that are not tab stops.
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      form_->SelectNext(form_->ActiveControl(), true, false);
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      form_->SelectNext(form_->ActiveControl(), false, false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void FormSurface::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), ToQColor(form_->Color(), palette()));
+  form_->PaintGraphicControls(painter);
+}
+
+// ---- TScreen ---------------------------------------------------------------------------------
+
+namespace {
+TScreen screen;
+TApplication application;
+}  // namespace
+TScreen* const Screen = &screen;
+TApplication* const Application = &application;
+
+int TScreen::PixelsPerInch() const {
+  if (testPixelsPerInch_) return testPixelsPerInch_;
+  const QScreen* primary = qApp ? QGuiApplication::primaryScreen() : nullptr;
+  return primary ? qRound(primary->logicalDotsPerInchY()) : 96;
+}
+
+int TScreen::Width() const {
+  const QScreen* primary = qApp ? QGuiApplication::primaryScreen() : nullptr;
+  return primary ? primary->geometry().width() : 0;
+}
+
+int TScreen::Height() const {
+  const QScreen* primary = qApp ? QGuiApplication::primaryScreen() : nullptr;
+  return primary ? primary->geometry().height() : 0;
+}
+
+// ---- TApplication ----------------------------------------------------------------------------
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+  if (qApp) return;
+  // Forms lay themselves out for the screen's real pixel density; Qt must not scale them again.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // The program reads no command line: Qt sees only the program's name.
+  static int argc = 1;
+  static char name[] = "zorvanka";
+  static char* argv[] = {name, nullptr};
+  QApplication::setApplicationName(QStringLiteral("zorvanka"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("zorvanka"));
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  qt_ = std::make_unique<QApplication>(argc, argv);
+}
+
+void TApplication::AddForm(TForm* form) {
+  if (!mainForm_) mainForm_ = form;
+  form->ScaleToScreen(Screen->PixelsPerInch());
+}
+
+int TApplication::Run() {
+  if (!mainForm_) return 0;
+  mainForm_->Show();
+  const int code = QApplication::exec();
+  DestroyComponents();
+  mainForm_ = nullptr;
+  qt_.reset();
+  return code;
+}

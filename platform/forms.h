@@ -1,0 +1,121 @@
+// Forms and the application object: the top-level window, its frame, activation and keyboard
+// focus, the screen it lives on, and the message loop.
+#pragma once
+
+#include <set>
+
+#include "platform/controls.h"
+#include "platform/menus.h"
+
+class QApplication;
+
+enum TBorderStyle { bsSingle, bsSizeable };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize };
+using TBorderIcons = std::set<TBorderIcon>;
+enum TPosition { poDesigned, poScreenCenter };
+
+// A top-level window with an optional menu bar above its client area.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+  QWidget* ClientHandle() const override;
+
+  // The title bar text.
+  using TControl::Caption;
+  using TControl::SetCaption;
+  int ClientWidth() const { return clientWidth_; }
+  int ClientHeight() const { return clientHeight_; }
+  void SetClientSize(int width, int height);
+  // Left and Top are those of the frame's outer corner; a negative one is raised to 0.
+  void SetBorderStyle(TBorderStyle style);
+  void SetBorderIcons(const TBorderIcons& icons);
+  void SetPosition(TPosition position);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* menu);
+  // An icon as XPM lines; must stay valid while the form lives.
+  void SetIcon(const char* const* xpm);
+
+  // The control that holds the focus inside the form, or null when the form itself has it.
+  TWinControl* ActiveControl() const;
+  // Moves the focus to the next (or previous) control in tab order after `current` (null: from
+  // the start), going round; only visible, enabled controls, and only tab stops if asked.
+  void SelectNext(TWinControl* current, bool forward, bool tabStopsOnly);
+  // The height of `text` in the form's font, in pixels.
+  int TextHeight(const String& text) const;
+  // Fits the layout, designed for 96 pixels per inch and a font whose "0" is 13 pixels high,
+  // to a screen of `pixelsPerInch`. Called once, when the form is created.
+  void ScaleToScreen(int pixelsPerInch);
+
+  void Show();
+  // Closes the window; closing the main form ends the message loop.
+  void Close();
+  bool Activated() const { return activated_; }
+
+  // Raised once, at the form's first activation, before it is first painted (or, if it was shown
+  // minimised, when it is first restored).
+  TNotifyEvent OnActivate;
+
+ protected:
+  void BoundsChanged() override;
+  void VisibleChanged() override;
+  void CaptionChanged() override;
+  void ApplyFont() override;
+
+ private:
+  friend class FormWindow;
+  void FirstActivation();
+  void ApplyFrame();
+  QWidget* surface_;
+  int clientWidth_ = 0, clientHeight_ = 0;
+  TBorderStyle borderStyle_ = bsSizeable;
+  TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
+  TPosition position_ = poDesigned;
+  TColor color_ = clBtnFace;
+  TMainMenu* menu_ = nullptr;
+  bool activated_ = false;
+};
+
+// The screen the program runs on.
+class TScreen {
+ public:
+  int PixelsPerInch() const;
+  int Width() const;
+  int Height() const;
+  // Tests pretend another density (0: the real one again).
+  void SetPixelsPerInchForTesting(int ppi) { testPixelsPerInch_ = ppi; }
+
+ private:
+  int testPixelsPerInch_ = 0;
+};
+extern TScreen* const Screen;
+
+// The application: its title, its forms and the message loop.
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+  // Starts the window system (unless something else has already) with the program's own settings.
+  void Initialize();
+  const String& Title() const { return title_; }
+  void SetTitle(const String& title) { title_ = title; }
+  // Creates a form owned by the application and fits it to the screen; the first becomes MainForm.
+  template <class F>
+  void CreateForm(F*& reference) {
+    reference = new F(this);
+    AddForm(reference);
+  }
+  TForm* MainForm() const { return mainForm_; }
+  // Shows the main form and runs the message loop until it closes; then destroys the forms and
+  // gives the loop's exit code.
+  int Run();
+
+ private:
+  void AddForm(TForm* form);
+  String title_;
+  TForm* mainForm_ = nullptr;
+  std::unique_ptr<QApplication> qt_;
+};
+extern TApplication* const Application;

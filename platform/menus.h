@@ -1,0 +1,49 @@
+// Menus of the window toolkit: a main menu bar of items, each with a caption, a handler or a submenu.
+#pragma once
+
+#include "platform/classes.h"
+#include "platform/runtime.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+class TMenuItem : public TComponent {
+ public:
+  explicit TMenuItem(TComponent* AOwner);
+  ~TMenuItem() override;
+
+  const String& Caption() const { return caption_; }
+  void SetCaption(const String& caption);
+  // Makes `item` the last entry of this item's submenu.
+  void Add(TMenuItem* item);
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMenuItem* Items(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+  // Chooses the item as a click on it would.
+  void Click();
+
+  TNotifyEvent OnClick;
+  QAction* Action() const { return action_; }
+
+ private:
+  friend class TMainMenu;
+  String caption_;
+  TMenuItem* parent_ = nullptr;
+  std::vector<TMenuItem*> items_;
+  QAction* action_;
+  QMenu* submenu_ = nullptr;
+  QMenuBar* bar_ = nullptr;  // set on a main menu's root: its entries go on the bar
+};
+
+// The menu bar of a form; its Items are the entries on the bar.
+class TMainMenu : public TComponent {
+ public:
+  explicit TMainMenu(TComponent* AOwner);
+  ~TMainMenu() override;
+  TMenuItem* Items() const { return items_; }
+  QMenuBar* Bar() const { return bar_; }
+
+ private:
+  TMenuItem* items_;
+  QMenuBar* bar_;
+};

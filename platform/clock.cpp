@@ -5,13 +5,12 @@
 #include <ctime>
 
 namespace {
-std::optional<TSystemTime> testTime;
-std::optional<std::uint32_t> testTick;
+TTestClock testClock;
 }  // namespace
 
 void GetSystemTime(TSystemTime& time) {
-  if (testTime) {
-    time = *testTime;
+  if (testClock.time) {
+    time = testClock.time();
     return;
   }
   using namespace std::chrono;
@@ -31,7 +30,7 @@ void GetSystemTime(TSystemTime& time) {
 }
 
 std::uint32_t GetTickCount() {
-  if (testTick) return *testTick;
+  if (testClock.tick) return testClock.tick();
   // CLOCK_BOOTTIME counts from boot and goes on through suspend, as a tick count should.
   timespec ts{};
   clock_gettime(CLOCK_BOOTTIME, &ts);
@@ -39,7 +38,4 @@ std::uint32_t GetTickCount() {
   return static_cast<std::uint32_t>(ms);
 }
 
-void SetClockForTesting(std::optional<TSystemTime> time, std::optional<std::uint32_t> tick) {
-  testTime = time;
-  testTick = tick;
-}
+void SetClockForTesting(TTestClock clock) { testClock = std::move(clock); }

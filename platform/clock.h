@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 
 struct TSystemTime {
   std::uint16_t wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
@@ -13,5 +13,9 @@ void GetSystemTime(TSystemTime& time);
 // Milliseconds since the system started, wrapping at 2^32.
 std::uint32_t GetTickCount();
 
-// Tests set what the clocks say; nullopt gives the real clock back.
-void SetClockForTesting(std::optional<TSystemTime> time, std::optional<std::uint32_t> tick);
+// Tests decide what the clocks say; an empty function gives the real clock back.
+struct TTestClock {
+  std::function<TSystemTime()> time;
+  std::function<std::uint32_t()> tick;
+};
+void SetClockForTesting(TTestClock clock);

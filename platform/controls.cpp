@@ -207,6 +207,7 @@ void TWinControl::SetParent(TWinControl* parent) {
       for (int i = 0; i < parent->ControlCount(); ++i)
         if (parent->Controls(i) != this && dynamic_cast<TWinControl*>(parent->Controls(i))) ++tabOrder_;
     }
+    ApplyFont();
     handle_->setVisible(Visible());
     if (auto* window = dynamic_cast<FormWindow*>(parent->Handle()->window())) handle_->installEventFilter(window);
   }

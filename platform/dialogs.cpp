@@ -31,6 +31,11 @@ class MessageDialog : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Closing from the frame (close box, system menu, Alt+F4) answers Cancel, never No.
   void reject() override { done(mrCancel); }
+  // Centred on the screen once the size is final, just before the window appears.
+  void showEvent(QShowEvent* event) override {
+    move(screen()->geometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(event);
+  }
 
  private:
   std::vector<QPushButton*> buttons_;
@@ -96,8 +101,6 @@ MessageDialog::MessageDialog(QWidget* parent, const String& message, const TMsgD
     buttons_.front()->setDefault(true);
     buttons_.front()->setFocus();
   }
-  adjustSize();
-  move(screen->geometry().center() - rect().center());
 }
 
 bool MessageDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -22,6 +22,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, new FormWindow(this)), su
   surface_->installEventFilter(window);
   SetVisible(false);
   ApplyFrame();
+  ApplyFont();
 }
 
 TForm::~TForm() {
@@ -143,8 +144,9 @@ void TForm::ScaleToScreen(int pixelsPerInch) {
     Font().SetHeight(MulDiv(Font().Height(), pixelsPerInch, designedPixelsPerInch));
   const int measured = TextHeight("0");
   if (measured == designedTextHeight) return;
-  SetClientSize(MulDiv(clientWidth_, measured, designedTextHeight), MulDiv(clientHeight_, measured, designedTextHeight));
   for (int i = 0; i < ControlCount(); ++i) Controls(i)->ScaleBy(measured, designedTextHeight);
+  // Last, so that aligned controls (the tool bar strip) take the new width.
+  SetClientSize(MulDiv(clientWidth_, measured, designedTextHeight), MulDiv(clientHeight_, measured, designedTextHeight));
 }
 
 void TForm::FirstActivation() {
@@ -232,7 +234,17 @@ int TScreen::Height() const {
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() {
+  // Qt cannot be shut down this late (its own globals may be gone): whoever started it
+  // should have called Finalize. Leave it to the operating system rather than crash.
+  if (qt_) (void)qt_.release();
+}
+
+void TApplication::Finalize() {
+  DestroyComponents();
+  mainForm_ = nullptr;
+  qt_.reset();
+}
 
 void TApplication::Initialize() {
   if (qApp) return;
@@ -257,8 +269,6 @@ int TApplication::Run() {
   if (!mainForm_) return 0;
   mainForm_->Show();
   const int code = QApplication::exec();
-  DestroyComponents();
-  mainForm_ = nullptr;
-  qt_.reset();
+  Finalize();
   return code;
 }

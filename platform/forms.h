@@ -108,9 +108,11 @@ class TApplication : public TComponent {
     AddForm(reference);
   }
   TForm* MainForm() const { return mainForm_; }
-  // Shows the main form and runs the message loop until it closes; then destroys the forms and
-  // gives the loop's exit code.
+  // Shows the main form and runs the message loop until it closes; then finalizes and gives the
+  // loop's exit code.
   int Run();
+  // Destroys the forms, then the window system that Initialize started.
+  void Finalize();
 
  private:
   void AddForm(TForm* form);

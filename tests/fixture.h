@@ -1,0 +1,123 @@
+// Shared test helpers: the program's own start-up for Qt Test, a main window on a set clock,
+// the board read off the tiles, and a hook for answering modal dialogs.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/form1.h"
+#include "platform/clock.h"
+#include "platform/forms.h"
+
+// Starts Qt the way the program does, then runs the test object.
+#define ZV_TEST_MAIN(TestObject)                         \
+  int main(int argc, char** argv) {                      \
+    Application->Initialize();                           \
+    Application->SetTitle("Zorvanka");                   \
+    int failed = 0;                                      \
+    {                                                    \
+      TestObject test;                                   \
+      failed = QTest::qExec(&test, argc, argv);          \
+    }                                                    \
+    Application->Finalize();                             \
+    return failed;                                       \
+  }
+
+// A clock reading `msOfDay` milliseconds after midnight UTC, with tick count `tick`; `ticks`
+// (if given) counts the readings of the tick count, which a deal reads once.
+inline void SetClock(std::uint32_t msOfDay, std::uint32_t tick, int* ticks = nullptr) {
+  TSystemTime time{};
+  time.wYear = 2026, time.wMonth = 12, time.wDay = 24;
+  time.wHour = static_cast<std::uint16_t>(msOfDay / 3600000);
+  time.wMinute = static_cast<std::uint16_t>(msOfDay / 60000 % 60);
+  time.wSecond = static_cast<std::uint16_t>(msOfDay / 1000 % 60);
+  time.wMilliseconds = static_cast<std::uint16_t>(msOfDay % 1000);
+  SetClockForTesting({[time] { return time; }, [tick, ticks] {
+                        if (ticks) ++*ticks;
+                        return tick;
+                      }});
+}
+
+// The main window, created and fitted as the program does, optionally shown (which deals).
+struct Window {
+  explicit Window(bool show = true, std::uint32_t msOfDay = 0, std::uint32_t tick = 0) {
+    SetClock(msOfDay, tick);
+    form = std::make_unique<TForm1>(nullptr);
+    form->ScaleToScreen(Screen->PixelsPerInch());
+    if (show) {
+      form->Show();
+      QVERIFY(QTest::qWaitForWindowExposed(form->Handle()));
+    }
+  }
+  ~Window() { SetClockForTesting({}); }
+  TForm1* operator->() const { return form.get(); }
+  QWidget* widget(TWinControl* control) const { return control->Handle(); }
+
+  // The captions row by row, e.g. "4 6 2 8 / 1 5 7 0 / ...".
+  QString board() const {
+    QStringList rows;
+    for (int r = 0; r < 4; ++r) {
+      QStringList cells;
+      for (int c = 0; c < 4; ++c) cells << QString::fromStdString(form->Tiles[static_cast<std::size_t>(r * 4 + c)]->Caption());
+      rows << cells.join(' ');
+    }
+    return rows.join(QStringLiteral(" / "));
+  }
+  // Puts `captions` (16 numbers, 0 = gap) on the tiles as a deal would leave them.
+  void setBoard(const std::array<int, 16>& captions) {
+    for (int c = 0; c < 16; ++c) {
+      TButton* tile = form->Tiles[static_cast<std::size_t>(c)];
+      tile->SetCaption(std::to_string(captions[static_cast<std::size_t>(c)]));
+      tile->SetVisible(captions[static_cast<std::size_t>(c)] != 0);
+      if (captions[static_cast<std::size_t>(c)] == 0) form->EmptyCell = c;
+    }
+  }
+  int hiddenTiles() const {
+    int n = 0;
+    for (TButton* tile : form->Tiles) n += tile->Visible() ? 0 : 1;
+    return n;
+  }
+
+  std::unique_ptr<TForm1> form;
+};
+
+// Runs `answer` on the next modal dialog as soon as it is open (from inside its event loop).
+// The returned timer may be deleted to call it off.
+inline QTimer* WhenDialogOpens(std::function<void(QDialog*)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer)] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(dialog);
+  });
+  timer->start();
+  return timer;
+}
+
+inline QPushButton* DialogButton(QDialog* dialog, const QString& text) {
+  for (QPushButton* button : dialog->findChildren<QPushButton*>())
+    if (button->text() == text) return button;
+  return nullptr;
+}
+
+// The solved order: 1 .. 15 and the gap last.
+constexpr std::array<int, 16> kSolved = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
+
+// Input as the window system delivers it to the main window (so modality and focus apply).
+inline QWindow* NativeWindow(TForm* form) { return form->Handle()->windowHandle(); }
+inline void ClickOn(TForm* form, QWidget* target, QPoint at = {-1, -1}) {
+  if (at == QPoint(-1, -1)) at = target->rect().center();
+  QTest::mouseClick(NativeWindow(form), Qt::LeftButton, Qt::NoModifier, target->mapTo(target->window(), at));
+}
+inline void ClickOn(TForm* form, TWinControl* control) { ClickOn(form, control->Handle()); }
+inline void Press(TForm* form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(NativeWindow(form), key, modifiers);
+}

@@ -1,0 +1,127 @@
+// The win question: its bytes, what the dialog shows, its buttons, keys, placement and frame.
+#include <QLabel>
+#include <QScreen>
+
+#include "fixture.h"
+#include "game/texts.h"
+#include "platform/codepage.h"
+#include "platform/dialogs.h"
+
+namespace {
+const QString kLines[] = {QStringLiteral(u"            Поздравляем!"), QStringLiteral(u"          Вы выиграли ! ! !"),
+                          QStringLiteral(u"      Желаете продолжить?")};
+
+// Opens the win question over a shown main window and hands the dialog to `look` before answering `key`.
+TModalResult Ask(const std::function<void(QDialog*)>& look, Qt::Key key = Qt::Key_Escape) {
+  WhenDialogOpens([&](QDialog* dialog) {
+    look(dialog);
+    QTest::keyClick(dialog->focusWidget(), key);
+  });
+  return MessageDlg(WinText, mtCustom, {mbYes, mbNo}, 0);
+}
+}  // namespace
+
+class TestDialog : public QObject {
+  Q_OBJECT
+ private slots:
+  // The program holds the text as 78 bytes of code page 1251: three lines joined by a lone CR.
+  void textBytes() {
+    QCOMPARE(WinText.size(), std::size_t{78});
+    QCOMPARE(std::count(WinText.begin(), WinText.end(), '\r'), 2);
+    QVERIFY(WinText.find('\n') == String::npos);
+    QCOMPARE(QString::fromStdString(Cp1251ToUtf8(WinText)), kLines[0] + '\r' + kLines[1] + '\r' + kLines[2]);
+    QCOMPARE(static_cast<unsigned char>(WinText[12]), 0xCF);  // П
+  }
+
+  // The dialog shows the title, the three lines with their leading spaces, and "&Yes" left of "&No".
+  void whatItShows() {
+    Window window;
+    QVERIFY(QTest::qWaitForWindowActive(window->Handle()));
+    const TModalResult answer = Ask([&](QDialog* dialog) {
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("Zorvanka"));
+      const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+      QCOMPARE(labels.size(), 1);  // the text alone: no icon
+      QCOMPARE(labels[0]->text(), kLines[0] + '\n' + kLines[1] + '\n' + kLines[2]);
+      QCOMPARE(labels[0]->textFormat(), Qt::PlainText);
+      QVERIFY(labels[0]->alignment() & Qt::AlignLeft);
+      QVERIFY(!labels[0]->wordWrap());
+      QCOMPARE(labels[0]->font(), QApplication::font("QMessageBoxLabel"));
+      QPushButton* yes = DialogButton(dialog, "&Yes");
+      QPushButton* no = DialogButton(dialog, "&No");
+      QVERIFY(yes && no);
+      QCOMPARE(dialog->findChildren<QPushButton*>().size(), 2);
+      QVERIFY(yes->geometry().right() < no->geometry().left());
+      QCOMPARE(yes->width(), no->width());
+      QCOMPARE(yes->geometry().top(), no->geometry().top());
+      QVERIFY(labels[0]->geometry().bottom() < yes->geometry().top());
+      // The row of buttons is centred under the text.
+      QVERIFY(std::abs((yes->geometry().left() - 0) - (dialog->width() - no->geometry().right() - 1)) <= 1);
+      QCOMPARE(dialog->focusWidget(), yes);
+      QVERIFY(yes->isDefault());
+      // Centred on the screen, of fixed size, with a close box but no minimise or maximise box.
+      const QRect screen = dialog->screen()->geometry();
+      QVERIFY(std::abs(dialog->geometry().center().x() - screen.center().x()) <= 1);
+      QVERIFY(std::abs(dialog->geometry().center().y() - screen.center().y()) <= 1);
+      QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+      const Qt::WindowFlags flags = dialog->windowFlags();
+      QVERIFY(flags & Qt::WindowCloseButtonHint);
+      QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
+      QVERIFY(dialog->isModal());
+      QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+    });
+    QCOMPARE(answer, mrNo);  // Esc answers No: "&No" is the cancel button
+  }
+
+  // Tab, Shift+Tab and the arrows move the focus between the two buttons, going round.
+  void focusMoves() {
+    Window window;
+    QStringList seen;
+    const TModalResult answer = Ask(
+        [&](QDialog* dialog) {
+          for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left,
+                              Qt::Key_Down, Qt::Key_Up}) {
+            QTest::keyClick(dialog->focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            seen << static_cast<QPushButton*>(dialog->focusWidget())->text();
+          }
+          // The default follows the focus: Enter answers the focused button.
+          QTest::keyClick(dialog->focusWidget(), Qt::Key_Right);
+        },
+        Qt::Key_Return);
+    QCOMPARE(seen.join(' '), QStringLiteral("&No &Yes &No &Yes &No &Yes &No &Yes"));
+    QCOMPARE(answer, mrNo);
+  }
+
+  // The close request from the frame answers Cancel, never No; the dialog is gone afterwards.
+  void closeAnswersCancel() {
+    Window window;
+    QPointer<QDialog> seen;
+    WhenDialogOpens([&](QDialog* dialog) {
+      seen = dialog;
+      dialog->windowHandle()->close();
+    });
+    QCOMPARE(MessageDlg(WinText, mtCustom, {mbYes, mbNo}, 0), mrCancel);
+    QVERIFY(seen.isNull());  // destroyed when it closed
+  }
+
+  // A line wider than half the screen wraps; the program's lines never are.
+  void wrapsOnlyWideLines() {
+    Window window;
+    const int half = QGuiApplication::primaryScreen()->geometry().width() / 2;
+    bool wrapped = false;
+    int width = 0;
+    WhenDialogOpens([&](QDialog* dialog) {
+      auto* label = dialog->findChild<QLabel*>();
+      wrapped = label->wordWrap();
+      width = label->width();
+      dialog->reject();
+    });
+    String wide;
+    while (static_cast<int>(wide.size()) < half) wide += "word ";
+    MessageDlg("short\r" + wide, mtCustom, {mbYes, mbNo}, 0);
+    QVERIFY(wrapped);
+    QCOMPARE(width, half);
+  }
+};
+
+ZV_TEST_MAIN(TestDialog)
+#include "test_dialog.moc"

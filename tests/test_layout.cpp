@@ -1,0 +1,65 @@
+// Fitting the layout to the screen's pixel density: the font scales by ppi / 96, and if the text
+// "0" is then not 13 pixels high, the client area, pictures and tiles scale by measured / 13.
+#include "fixture.h"
+
+namespace {
+int Scaled(int edge, int m) { return (2 * edge * m + 13) / 26; }  // nearest, for edges >= 0
+}
+
+class TestLayout : public QObject {
+  Q_OBJECT
+ private slots:
+  void cleanup() { Screen->SetPixelsPerInchForTesting(0); }
+
+  void fitting_data() {
+    QTest::addColumn<int>("ppi");
+    QTest::addColumn<int>("fontHeight");
+    QTest::addColumn<int>("measured");
+    QTest::addColumn<int>("tileFontHeight");
+    QTest::newRow("96 ppi") << 96 << -11 << 13 << -33;
+    QTest::newRow("120 ppi") << 120 << -14 << 16 << -42;
+    QTest::newRow("144 ppi") << 144 << -17 << 19 << -50;
+  }
+  // Each edge is scaled and rounded, sizes follow from the edges; the strip keeps 25 pixels.
+  void fitting() {
+    QFETCH(int, ppi);
+    QFETCH(int, fontHeight);
+    QFETCH(int, measured);
+    QFETCH(int, tileFontHeight);
+    Screen->SetPixelsPerInchForTesting(ppi);
+    Window window(true, 0, 0);
+    QCOMPARE(window->Font().Height(), fontHeight);
+    QCOMPARE(window->TextHeight("0"), measured);  // the window font's stand-in measures like the design's
+    QCOMPARE(window->ClientWidth(), Scaled(416, measured));
+    QCOMPARE(window->ClientHeight(), Scaled(440, measured));
+    QCOMPARE(window->ClientHandle()->size(), QSize(Scaled(416, measured), Scaled(440, measured)));
+    for (int c = 0; c < 16; ++c) {
+      TButton* tile = window->Tiles[static_cast<std::size_t>(c)];
+      const int left = 104 * (c % 4), top = 24 + 104 * (c / 4);
+      const QRect expected(QPoint(Scaled(left, measured), Scaled(top, measured)),
+                           QPoint(Scaled(left + 105, measured) - 1, Scaled(top + 105, measured) - 1));
+      QCOMPARE(QRect(tile->Left(), tile->Top(), tile->Width(), tile->Height()), expected);
+      QCOMPARE(tile->Handle()->geometry(), expected);
+      QCOMPARE(tile->Font().Height(), tileFontHeight);
+    }
+    for (TImage* image : window->Pictures)
+      QCOMPARE(QRect(image->Left(), image->Top(), image->Width(), image->Height()),
+               QRect(QPoint(0, Scaled(24, measured)), QPoint(Scaled(417, measured) - 1, Scaled(441, measured) - 1)));
+    QCOMPARE(QRect(window->ToolBar1->Left(), window->ToolBar1->Top(), window->ToolBar1->Width(), window->ToolBar1->Height()),
+             QRect(0, 0, Scaled(416, measured), 25));
+    // The position is not scaled.
+    QCOMPARE(window->Handle()->frameGeometry().topLeft(), QPoint(211, 348));
+  }
+
+  // At 120 ppi, for one tile spelled out: Button16 from (312, 336, 105 x 105) to 16/13 of it.
+  void oneTileAt120() {
+    Screen->SetPixelsPerInchForTesting(120);
+    Window window(false);
+    QCOMPARE(window->Button16->BoundsRect(), (TRect{384, 414, 513, 543}));
+    QCOMPARE(window->ClientWidth(), 512);
+    QCOMPARE(window->ClientHeight(), 542);
+  }
+};
+
+ZV_TEST_MAIN(TestLayout)
+#include "test_layout.moc"

@@ -1,0 +1,316 @@
+// The main window as built and as a player first meets it: settings, components, menu, the
+// first deal, activation, pictures, fonts and the keyboard.
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "fixture.h"
+
+namespace {
+TWinControl* Focused(const Window& window) { return window->ActiveControl(); }
+}  // namespace
+
+class TestWindow : public QObject {
+  Q_OBJECT
+ private slots:
+  // The window: caption, client area, fixed frame without maximise box, position, colour, font.
+  void windowSettings() {
+    Window window;
+    QWidget* top = window.widget(window.form.get());
+    QCOMPARE(top->windowTitle(), QStringLiteral("Zorvanka."));
+    QCOMPARE(window->ClientHandle()->size(), QSize(416, 440));
+    auto* bar = static_cast<QMainWindow*>(top)->menuBar();
+    QCOMPARE(window->ClientHandle()->geometry().top(), bar->geometry().bottom() + 1);
+    QCOMPARE(top->minimumSize(), top->maximumSize());
+    QCOMPARE(top->size(), QSize(416, 440 + bar->height()));
+    const Qt::WindowFlags flags = top->windowFlags();
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(top->frameGeometry().topLeft(), QPoint(211, 348));
+    QCOMPARE(window->Color(), clBtnFace);
+    QCOMPARE(window->Font().Name(), String("MS Sans Serif"));
+    QCOMPARE(window->Font().Height(), -11);
+    QCOMPARE(window->Font().Style(), TFontStyles{0});
+    QCOMPARE(window->Font().Charset(), DEFAULT_CHARSET);
+    QCOMPARE(window->Font().Color(), clWindowText);
+    QVERIFY(!top->windowIcon().isNull());
+    QCOMPARE(top->windowIcon().availableSizes().value(0), QSize(32, 32));
+  }
+
+  // Every component stands where the design puts it, in creation order, the later on top.
+  void components_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("bounds");
+    for (int i = 1; i <= 7; ++i) QTest::addRow("Image%d", i) << QString("Image%1").arg(i) << QRect(0, 24, 417, 417);
+    QTest::newRow("ToolBar1") << "ToolBar1" << QRect(0, 0, 416, 25);
+    for (int k = 1; k <= 16; ++k) {
+      const int c = k - 1;
+      QTest::addRow("Button%d", k) << QString("Button%1").arg(k) << QRect(104 * (c % 4), 24 + 104 * (c / 4), 105, 105);
+    }
+  }
+  void components() {
+    QFETCH(QString, name);
+    QFETCH(QRect, bounds);
+    Window window(false);
+    TControl* control = nullptr;
+    for (int i = 0; i < window->ControlCount(); ++i)
+      if (window->Controls(i)->Name() == name.toStdString()) control = window->Controls(i);
+    QVERIFY(control);
+    QCOMPARE(QRect(control->Left(), control->Top(), control->Width(), control->Height()), bounds);
+    QVERIFY(control->Visible());
+    if (auto* win = dynamic_cast<TWinControl*>(control)) {
+      QCOMPARE(win->Handle()->geometry(), bounds);
+      QCOMPARE(win->Handle()->parentWidget(), window->ClientHandle());
+    }
+    if (name.startsWith("Button")) {
+      auto* button = static_cast<TButton*>(control);
+      QCOMPARE(QString::fromStdString(button->Caption()), name);  // before the first deal
+      QCOMPARE(static_cast<QPushButton*>(button->Handle())->text(), name);
+      QCOMPARE(button->TabOrder(), name.mid(6).toInt());
+      QVERIFY(button->TabStop());
+    }
+    if (name == "ToolBar1") {
+      QCOMPARE(window->ToolBar1->Caption(), String("ToolBar1"));
+      QVERIFY(!window->ToolBar1->TabStop());
+      QCOMPARE(window->ToolBar1->Align(), alTop);
+    }
+  }
+
+  // Children are created pictures first, then the strip, then the tiles; Qt stacks them in that order.
+  void creationOrder() {
+    Window window(false);
+    QStringList names;
+    for (int i = 0; i < window->ControlCount(); ++i) names << QString::fromStdString(window->Controls(i)->Name());
+    QStringList expected{"Image1", "Image2", "Image3", "Image4", "Image5", "Image6", "Image7", "ToolBar1"};
+    for (int k = 1; k <= 16; ++k) expected << QString("Button%1").arg(k);
+    QCOMPARE(names, expected);
+    const QObjectList stack = window->ClientHandle()->children();
+    QVERIFY(stack.indexOf(window->ToolBar1->Handle()) < stack.indexOf(window->Button1->Handle()));
+    for (int k = 1; k < 16; ++k)  // Button k is Controls(7 + k)
+      QVERIFY(stack.indexOf(static_cast<TWinControl*>(window->Controls(7 + k))->Handle()) <
+              stack.indexOf(static_cast<TWinControl*>(window->Controls(8 + k))->Handle()));
+  }
+
+  // Menu "Game" holds "New" and "Exit", without accelerator marks or shortcuts.
+  void menu() {
+    Window window(false);
+    QCOMPARE(window->MainMenu1->Items()->Count(), 1);
+    QCOMPARE(window->MainMenu1->Items()->Items(0), window->Game1);
+    QCOMPARE(window->Game1->Count(), 2);
+    QCOMPARE(window->Game1->Items(0), window->New1);
+    QCOMPARE(window->Game1->Items(1), window->Exit1);
+    auto* bar = static_cast<QMainWindow*>(window->Handle())->menuBar();
+    QCOMPARE(bar->actions().size(), 1);
+    QCOMPARE(bar->actions()[0]->text(), QStringLiteral("Game"));
+    const QList<QAction*> items = bar->actions()[0]->menu()->actions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0]->text(), QStringLiteral("New"));
+    QCOMPARE(items[1]->text(), QStringLiteral("Exit"));
+    for (QAction* action : items + bar->actions()) QVERIFY(action->shortcut().isEmpty());
+  }
+
+  // The first activation deals before the first painting: midnight gives the worked board.
+  void firstDealBeforeFirstPaint() {
+    Window window(false, 0, 0);
+    QCOMPARE(window->Button1->Caption(), String("Button1"));
+    for (TImage* image : {window->Image1, window->Image2, window->Image7}) QVERIFY(image->Visible());
+    struct FirstPaint : QObject {
+      TForm1* form;
+      QString caption;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && caption.isEmpty()) caption = QString::fromStdString(form->Button1->Caption());
+        return false;
+      }
+    } spy;
+    spy.form = window.form.get();
+    window->ClientHandle()->installEventFilter(&spy);
+    window->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(window->Handle()));
+    QTRY_VERIFY(!spy.caption.isEmpty());
+    QCOMPARE(spy.caption, QStringLiteral("4"));
+    QCOMPARE(window.board(), QStringLiteral("4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12"));
+    QCOMPARE(window->EmptyCell, 7);
+    QCOMPARE(window.hiddenTiles(), 1);
+    QVERIFY(!window->Tiles[7]->Visible());
+    QVERIFY(!window->Tiles[7]->Handle()->isVisible());
+    QCOMPARE(window->Tiles[7]->Caption(), String("0"));
+    QCOMPARE(window->Numbers, (std::array<std::int32_t, 16>{4, 6, 2, 8, 1, 5, 7, 0, 9, 10, 11, 3, 13, 14, 15, 12}));
+    for (int c = 0; c < 16; ++c) QCOMPARE(window->Tiles[static_cast<std::size_t>(c)], window->Controls(8 + c));
+    QCOMPARE(window->ClickedCell, 0);
+  }
+
+  // The tick count picks the picture, t mod 7 (unsigned); only that one is decoded and shown.
+  void pictureFromTickCount_data() {
+    QTest::addColumn<quint32>("tick");
+    QTest::addColumn<int>("picture");
+    QTest::newRow("0") << 0u << 0;
+    QTest::newRow("6") << 6u << 6;
+    QTest::newRow("13") << 13u << 6;
+    QTest::newRow("largest tick") << 4294967295u << 3;  // 2^32 - 1 = 7 * 613566756 + 3
+    QTest::newRow("past 2^31") << 2147483648u << 2;
+  }
+  void pictureFromTickCount() {
+    QFETCH(quint32, tick);
+    QFETCH(int, picture);
+    Window window(true, 0, tick);
+    window->ClientHandle()->repaint();
+    for (int i = 0; i < 7; ++i) {
+      QCOMPARE(window->Pictures[static_cast<std::size_t>(i)]->Visible(), i == picture);
+      QCOMPARE(window->Pictures[static_cast<std::size_t>(i)]->Decoded(), i == picture);
+    }
+  }
+
+  // The gap shows the picture beneath at its natural size; the strip covers the picture's first row.
+  void gapShowsThePicture() {
+    Window window(true, 0, 0);  // gap in cell 7 (left 312, top 128), Image1
+    const QImage shot = window->ClientHandle()->grab().toImage();
+    const TRgbImage* picture = window->Image1->Bitmap();
+    QVERIFY(picture);
+    auto pixel = [&](int x, int y) {
+      const unsigned char* p = &picture->Pixels[static_cast<std::size_t>((y * picture->Width + x) * 3)];
+      return QColor(p[0], p[1], p[2]);
+    };
+    for (const QPoint at : {QPoint(320, 140), QPoint(400, 220), QPoint(360, 180)})
+      QCOMPARE(shot.pixelColor(at), pixel(at.x(), at.y() - 24));
+    QCOMPARE(shot.pixelColor(200, 12), window->ToolBar1->Handle()->palette().color(QPalette::Button));
+    // The tiles lie over the strip's lowest row, and the higher-numbered over its neighbour.
+    const QImage button2 = window->Button2->Handle()->grab().toImage();
+    QCOMPARE(shot.pixelColor(150, 24), button2.pixelColor(46, 0));
+    const QImage button1 = window->Button1->Handle()->grab().toImage();
+    QVERIFY(button1.pixelColor(104, 36) != button2.pixelColor(0, 36));  // else the next line proves nothing
+    QCOMPARE(shot.pixelColor(104, 60), button2.pixelColor(0, 36));
+  }
+
+  // Each tile's font is 25 points (-33 pixels at 96 per inch) from the first deal on; the window's stays.
+  void tileFont() {
+    Window window;
+    for (TButton* tile : window->Tiles) {
+      QCOMPARE(tile->Font().Size(), 25);
+      QCOMPARE(tile->Font().Height(), -33);
+      QCOMPARE(tile->Font().Name(), window->Font().Name());
+      QCOMPARE(tile->Font().Style(), window->Font().Style());
+      QCOMPARE(tile->Font().Color(), window->Font().Color());
+      QCOMPARE(tile->Handle()->font().pixelSize(), 33);
+      QCOMPARE(tile->Handle()->font().family(), window->ClientHandle()->font().family());
+    }
+    QCOMPARE(window->Font().Height(), -11);
+  }
+
+  // The activation deals once: not on re-activation, minimise/restore, the menu or a click; "New" deals again.
+  void activationOnlyOnce() {
+    Window window(true, 0, 0);
+    const QString first = window.board();
+    SetClock(43200000, 0);  // a deal now would give the noon board
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    window->Handle()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window->Handle()));
+    window->Handle()->showMinimized();
+    QTest::qWait(20);
+    window->Handle()->showNormal();
+    QTest::qWait(20);
+    ClickOn(window.form.get(), window->Button1);  // cell 0 is not next to the gap
+    auto* bar = static_cast<QMainWindow*>(window->Handle())->menuBar();
+    QMenu* game = bar->actions()[0]->menu();
+    game->popup(QPoint(0, 0));
+    game->close();
+    QCOMPARE(window.board(), first);
+    window->New1->Action()->trigger();
+    QCOMPARE(window.board(), QStringLiteral("10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12"));
+    QCOMPARE(window.hiddenTiles(), 1);
+    QVERIFY(!window->Tiles[1]->Visible());
+  }
+
+  // Shown minimised, the window deals at its first restore.
+  void startedMinimised() {
+    Window window(false, 0, 0);
+    window->Handle()->setWindowState(Qt::WindowMinimized);
+    window->Show();
+    QTest::qWait(20);
+    QCOMPARE(window->Button1->Caption(), String("Button1"));
+    window->Handle()->setWindowState(Qt::WindowNoState);
+    QTRY_COMPARE(window->Button1->Caption(), String("4"));
+  }
+
+  // Focus starts on Button1; Tab and Shift+Tab go round the visible tiles; the arrows also stop on the strip.
+  void keyboardFocus() {
+    Window window(true, 0, 0);  // gap in cell 7: Button8 is hidden
+    QVERIFY(QTest::qWaitForWindowActive(window->Handle()));
+    TForm* form = window.form.get();
+    QCOMPARE(Focused(window), window->Button1);
+    QVERIFY(static_cast<QPushButton*>(window->Button1->Handle())->isDefault());
+    QVERIFY(window->Button1->Handle()->hasFocus());
+    QStringList order;
+    for (int i = 0; i < 16; ++i) {
+      Press(form, Qt::Key_Tab);
+      order << QString::fromStdString(Focused(window)->Name());
+    }
+    QCOMPARE(order.join(' '), QStringLiteral("Button2 Button3 Button4 Button5 Button6 Button7 Button9 Button10 "
+                                             "Button11 Button12 Button13 Button14 Button15 Button16 Button1 Button2"));
+    QVERIFY(!static_cast<QPushButton*>(window->Button1->Handle())->isDefault());
+    QVERIFY(static_cast<QPushButton*>(window->Button2->Handle())->isDefault());
+    Press(form, Qt::Key_Backtab, Qt::ShiftModifier);
+    Press(form, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(Focused(window), window->Button16);
+    Press(form, Qt::Key_Right);
+    QCOMPARE(Focused(window), window->ToolBar1);
+    Press(form, Qt::Key_Down);
+    QCOMPARE(Focused(window), window->Button1);
+    Press(form, Qt::Key_Up);
+    QCOMPARE(Focused(window), window->ToolBar1);
+    Press(form, Qt::Key_Left);
+    QCOMPARE(Focused(window), window->Button16);
+    Press(form, Qt::Key_Tab);
+    QCOMPARE(Focused(window), window->Button1);
+  }
+
+  // Space and Enter press the focused tile like a click; a moved tile leaves the focus with the window.
+  void spaceAndEnterPress() {
+    Window window(true, 0, 0);  // row 1 reads "1 5 7 0"
+    QVERIFY(QTest::qWaitForWindowActive(window->Handle()));
+    TForm* form = window.form.get();
+    for (int i = 0; i < 6; ++i) Press(form, Qt::Key_Tab);  // to Button7, cell 6
+    QCOMPARE(Focused(window), window->Button7);
+    Press(form, Qt::Key_Space);
+    QCOMPARE(window.board(), QStringLiteral("4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12"));
+    QCOMPARE(Focused(window), nullptr);
+    QVERIFY(!window->Button7->Handle()->hasFocus());
+    Press(form, Qt::Key_Tab);  // from the window: the first tile
+    QCOMPARE(Focused(window), window->Button1);
+    for (int i = 0; i < 5; ++i) Press(form, Qt::Key_Tab);
+    QCOMPARE(Focused(window), window->Button6);
+    Press(form, Qt::Key_Return);
+    QCOMPARE(window.board(), QStringLiteral("4 6 2 8 / 1 0 5 7 / 9 10 11 3 / 13 14 15 12"));
+    QCOMPARE(Focused(window), nullptr);
+  }
+
+  // A click gives the tile the focus; after it moves, no tile has the focus.
+  void clickFocus() {
+    Window window(true, 0, 0);
+    QVERIFY(QTest::qWaitForWindowActive(window->Handle()));
+    ClickOn(window.form.get(), window->Button3);  // cell 2: not next to the gap
+    QCOMPARE(Focused(window), window->Button3);
+    ClickOn(window.form.get(), window->Button12);  // cell 11: below the gap in cell 7
+    QCOMPARE(window->EmptyCell, 11);
+    QCOMPARE(Focused(window), nullptr);
+  }
+
+  // "Exit" and the close box close the window at once.
+  void exitAndCloseBox() {
+    Window window;
+    window->Exit1->Action()->trigger();
+    QVERIFY(!window->Handle()->isVisible());
+    Window again;
+    NativeWindow(again.form.get())->close();
+    QVERIFY(!again->Handle()->isVisible());
+  }
+};
+
+ZV_TEST_MAIN(TestWindow)
+#include "test_window.moc"

@@ -1,4 +1,5 @@
 // Forms, the screen and the application object on Qt.
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -205,6 +206,35 @@ void FormSurface::paintEvent(QPaintEvent*) {
   form_->PaintGraphicControls(painter);
 }
 
+// A screen reader sees only the controls that show: a hidden tile (the gap) is not on the board.
+namespace {
+class SurfaceAccessible : public QAccessibleWidget {
+ public:
+  explicit SurfaceAccessible(QWidget* surface) : QAccessibleWidget(surface, QAccessible::Client) {}
+  int childCount() const override { return static_cast<int>(Showing().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> showing = Showing();
+    return index >= 0 && index < showing.size() ? QAccessible::queryAccessibleInterface(showing[index]) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child ? static_cast<int>(Showing().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+  }
+
+ private:
+  QList<QWidget*> Showing() const {
+    QList<QWidget*> showing;
+    for (QObject* o : widget()->children())
+      if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !w->isHidden()) showing << w;
+    return showing;
+  }
+};
+
+QAccessibleInterface* SurfaceAccessibleFactory(const QString&, QObject* object) {
+  if (auto* surface = dynamic_cast<FormSurface*>(object)) return new SurfaceAccessible(surface);
+  return nullptr;
+}
+}  // namespace
+
 // ---- TScreen ---------------------------------------------------------------------------------
 
 namespace {
@@ -255,9 +285,10 @@ void TApplication::Initialize() {
   static char name[] = "zorvanka";
   static char* argv[] = {name, nullptr};
   QApplication::setApplicationName(QStringLiteral("zorvanka"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("zorvanka"));
-  QApplication::setStyle(QStringLiteral("Fusion"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.zorvanka.Zorvanka"));
   qt_ = std::make_unique<QApplication>(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QAccessible::installFactory(SurfaceAccessibleFactory);
 }
 
 void TApplication::AddForm(TForm* form) {

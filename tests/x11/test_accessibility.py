@@ -1,0 +1,120 @@
+"""A screen reader's view of the game: the tiles of a known deal read through AT-SPI, one pressed."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from xsession import Game, XSession  # noqa: E402
+
+BINARY = os.environ['ZORVANKA_BINARY']
+MIDNIGHT = '2026-12-24 00:00:00.000'     # deals 4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12
+SOLVED_DEAL = '2026-12-24 00:01:13.766'  # deals the solved order
+
+
+def start_session_bus():
+    """A private D-Bus session bus; the accessibility bus is started on it on demand."""
+    read, write = os.pipe()
+    config = tempfile.NamedTemporaryFile('w', suffix='.conf', delete=False)
+    config.write('<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>'
+                 '<standard_session_servicedirs/><policy context="default"><allow send_destination="*" eavesdrop="true"/>'
+                 '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>')
+    config.close()
+    bus = subprocess.Popen(['dbus-daemon', f'--config-file={config.name}', '--nofork', f'--print-address={write}'],
+                           pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        address = f.readline().strip()
+    os.unlink(config.name)
+    return bus, address
+
+
+class Accessibility(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.bus, address = start_session_bus()
+        os.environ['DBUS_SESSION_BUS_ADDRESS'] = address
+        cls.session = XSession()
+        cls.session.env['DBUS_SESSION_BUS_ADDRESS'] = address
+        global pyatspi
+        import pyatspi  # connects to the bus named above
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+        cls.bus.terminate()
+        cls.bus.wait(5)
+        subprocess.run(['pkill', '-f', 'at-spi-bus-launcher.*' + str(os.getpid())], check=False)
+
+    def application(self, game):
+        def find():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for app in desktop:
+                if app is not None and app.get_process_id() == game.process.pid:
+                    return app
+            return None
+        return self.session.wait_for(find, 'the game never appeared on the accessibility bus', timeout=20)
+
+    def buttons(self, node):
+        found = []
+        for child in node:
+            if child is None:
+                continue
+            if child.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                found.append(child)
+            found += self.buttons(child)
+        return found
+
+    def tile_names(self, app):
+        window = next(w for w in app if w is not None and w.name == 'Zorvanka.')
+        showing = [b for b in self.buttons(window) if b.getState().contains(pyatspi.STATE_SHOWING)]
+        return window, showing
+
+    def test_tiles_read_and_pressed(self):
+        """Each visible tile is a push button named by its number; the gap is not there; a press moves a tile."""
+        game = Game(self.session, BINARY, MIDNIGHT, {'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'})
+        self.addCleanup(game.close)
+        app = self.application(game)
+        window, tiles = self.tile_names(app)
+        names = sorted(int(t.name) for t in tiles)
+        self.assertEqual(names, list(range(1, 16)))
+        self.assertNotIn('0', [b.name for b in self.buttons(window)])
+        self.press(next(t for t in tiles if t.name == '7'))  # cell 6, next to the gap in cell 7
+        time.sleep(0.3)
+        _, tiles = self.tile_names(app)
+        self.assertEqual(sorted(int(t.name) for t in tiles), list(range(1, 16)))
+        # Tile 7 now stands in the last column (cell 7), where the gap was.
+        seven = next(t for t in tiles if t.name == '7')
+        self.assertEqual(seven.queryComponent().getExtents(pyatspi.WINDOW_COORDS).x, 312)
+
+    def press(self, node):
+        action = node.queryAction()
+        action.doAction(next(i for i in range(action.nActions) if action.getName(i).lower() in ('press', 'click')))
+
+    def test_win_dialog_text_and_buttons(self):
+        """The win dialog shows its three lines and the buttons Yes and No to a screen reader."""
+        game = Game(self.session, BINARY, SOLVED_DEAL, {'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'})
+        self.addCleanup(game.close)
+        app = self.application(game)
+        _, tiles = self.tile_names(app)
+        self.press(next(t for t in tiles if t.name == '1'))  # cannot move: the win test finds the order
+        dialog = self.session.wait_for(lambda: next((w for w in app if w is not None and w.name == 'Zorvanka'), None),
+                                       'no win dialog on the accessibility bus')
+        texts = []
+        def walk(node):
+            for child in node:
+                if child is not None:
+                    if child.getRole() == pyatspi.ROLE_LABEL:
+                        texts.append(child.name)
+                    walk(child)
+        walk(dialog)
+        self.assertEqual(texts, ['            Поздравляем!\n          Вы выиграли ! ! !\n      Желаете продолжить?'])
+        self.assertEqual(sorted(b.name for b in self.buttons(dialog)), ['No', 'Yes'])
+        self.press(next(b for b in self.buttons(dialog) if b.name == 'No'))
+        self.assertEqual(game.wait_exit(), 0)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

@@ -1,0 +1,179 @@
+"""The built game in a real X server with a window manager, driven by real input events."""
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from xsession import Game, XSession, decode_picture  # noqa: E402
+
+BINARY = os.environ['ZORVANKA_BINARY']
+PICTURES = [decode_picture(os.path.join(os.environ['ZORVANKA_PICTURES'], f'picture{i}.jpg')) for i in range(1, 8)]
+MIDNIGHT = '2026-12-24 00:00:00.000'       # deals 4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12
+SOLVED_DEAL = '2026-12-24 00:01:13.766'    # deals the solved order
+
+
+def cell_box(cell, margin=6):
+    """The inside of a cell's tile, in client-area coordinates (left, top, right, bottom)."""
+    left, top = 104 * (cell % 4), 24 + 104 * (cell // 4)
+    return left + margin, top + margin, min(left + 105 - margin, 415), min(top + 105 - margin, 439)
+
+
+class RealWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def start(self, clock=MIDNIGHT):
+        game = Game(self.session, BINARY, clock)
+        self.addCleanup(game.close)
+        return game
+
+    # --- reading the screen ---
+    def layout(self, game, shot, gap=7):
+        """(menu height, picture index): found where the gap shows a picture pixel for pixel."""
+        left, top, right, bottom = cell_box(gap)
+        for menu in range(10, 60):
+            for index, picture in enumerate(PICTURES):
+                if all(shot[menu + y][x] == picture[y - 24][x] for y in range(top, bottom, 7) for x in range(left, right, 7)):
+                    return menu, index
+        self.fail(f'the gap in cell {gap} shows none of the pictures')
+
+    def shows_picture(self, shot, menu, picture, cell):
+        left, top, right, bottom = cell_box(cell)
+        return all(shot[menu + y][x] == PICTURES[picture][y - 24][x]
+                   for y in range(top, bottom, 5) for x in range(left, right, 5))
+
+    def cells_showing_picture(self, game, menu, picture):
+        shot = game.screenshot()
+        return [c for c in range(16) if self.shows_picture(shot, menu, picture, c)]
+
+    def cells_showing_any_picture(self, game, menu):
+        """After a new deal the picture may change (it comes from the real tick count)."""
+        shot = game.screenshot()
+        return sorted({c for p in range(7) for c in range(16) if self.shows_picture(shot, menu, p, c)})
+
+    def click_cell(self, game, menu, cell):
+        left, top, right, bottom = cell_box(cell)
+        game.click((left + right) // 2, menu + (top + bottom) // 2)
+
+    def dialog(self, game):
+        def find():
+            out = self.session.x('xdotool', 'search', '--onlyvisible', '--pid', str(game.process.pid), check=False)
+            for w in out.split():
+                if re.search(r'= "Zorvanka"$', game.prop('_NET_WM_NAME', w).strip()):
+                    return w
+            return None
+        return self.session.wait_for(find, 'the win dialog did not open')
+
+    # --- the tests ---
+    def test_frame_title_and_position(self):
+        """Title exactly "Zorvanka.", frame corner at (211, 348), client width 416, neither resizable nor maximisable."""
+        game = self.start()
+        self.assertEqual(game.title(), 'Zorvanka.')
+        x, y, width, height = game.client_geometry()
+        left, right, top, bottom = game.frame_extents()
+        self.assertEqual((x - left, y - top), (211, 348))
+        self.assertEqual(width, 416)
+        hints = game.prop('WM_NORMAL_HINTS')
+        self.assertIn(f'minimum size: 416 by {height}', hints)
+        self.assertIn(f'maximum size: 416 by {height}', hints)
+        actions = game.prop('_NET_WM_ALLOWED_ACTIONS')
+        for forbidden in ('_NET_WM_ACTION_RESIZE', '_NET_WM_ACTION_MAXIMIZE_HORZ', '_NET_WM_ACTION_MAXIMIZE_VERT'):
+            self.assertNotIn(forbidden, actions)
+        self.assertIn('_NET_WM_ACTION_MINIMIZE', actions)
+        self.assertIn('_NET_WM_ACTION_CLOSE', actions)
+        self.assertIn('_NET_WM_ICON(CARDINAL) = \tIcon (32 x 32)', game.prop('_NET_WM_ICON'))
+
+    def test_dealt_board_shows_the_picture_in_the_gap(self):
+        """The screenshot shows the gap over the picture, 440 rows of client area below the menu, tiles elsewhere."""
+        game = self.start()
+        shot = game.screenshot()
+        menu, picture = self.layout(game, shot)
+        self.assertEqual(len(shot) - menu, 440)
+        self.assertEqual(self.cells_showing_picture(game, menu, picture), [7])
+
+    def test_clicks_move_only_neighbours(self):
+        """A click on a tile next to the gap moves it; a click on any other tile does not."""
+        game = self.start()
+        menu, picture = self.layout(game, game.screenshot())
+        self.click_cell(game, menu, 0)
+        self.assertEqual(self.cells_showing_picture(game, menu, picture), [7])
+        self.click_cell(game, menu, 6)
+        self.assertEqual(self.cells_showing_picture(game, menu, picture), [6])
+        self.click_cell(game, menu, 3)  # above the old gap, not next to the new one
+        self.assertEqual(self.cells_showing_picture(game, menu, picture), [6])
+
+    def test_keyboard_only_play(self):
+        """Tab to a tile next to the gap and Space slides it."""
+        game = self.start()
+        menu, picture = self.layout(game, game.screenshot())
+        game.key(*['Tab'] * 6)  # Button1 -> Button7, cell 6
+        game.key('space')
+        self.assertEqual(self.cells_showing_picture(game, menu, picture), [6])
+
+    def test_win_then_escape_ends_with_zero(self):
+        """A won game shows the whole picture and the dialog titled "Zorvanka"; Esc answers No."""
+        game = self.start(SOLVED_DEAL)
+        shot = game.screenshot()
+        menu, picture = self.layout(game, shot, 15)
+        self.click_cell(game, menu, 0)
+        dialog = self.dialog(game)
+        self.assertEqual(self.cells_showing_picture(game, menu, picture), list(range(16)))
+        self.session.x('xdotool', 'windowactivate', '--sync', dialog, check=False)
+        game.key('Escape')
+        self.assertEqual(game.wait_exit(), 0)
+
+    def test_win_then_yes_deals_again(self):
+        """Yes brings the tiles back with a new deal (the frozen clock deals the solved order once more)."""
+        game = self.start(SOLVED_DEAL)
+        menu, picture = self.layout(game, game.screenshot(), 15)
+        self.click_cell(game, menu, 0)
+        self.dialog(game)
+        game.key('y')
+        self.session.wait_for(lambda: self.cells_showing_any_picture(game, menu) == [15], 'no new deal')
+
+    def test_win_then_close_box_keeps_the_picture_until_new(self):
+        """Closing the dialog from its frame (Alt+F4) answers cancel: the picture stays whole until "New"."""
+        game = self.start(SOLVED_DEAL)
+        menu, picture = self.layout(game, game.screenshot(), 15)
+        self.click_cell(game, menu, 0)
+        dialog = self.dialog(game)
+        self.session.x('xdotool', 'windowactivate', '--sync', dialog, check=False)
+        game.key('alt+F4')
+        self.session.wait_for(lambda: game.prop('_NET_WM_NAME', dialog).find('Zorvanka') < 0, 'dialog still open')
+        time.sleep(0.3)
+        self.assertIsNone(game.process.poll())
+        self.click_cell(game, menu, 5)
+        self.assertEqual(self.cells_showing_picture(game, menu, picture), list(range(16)))
+        game.click(20, menu // 2)          # "Game"
+        game.click(30, menu + menu // 2 + 4)  # "New", the first entry
+        self.session.wait_for(lambda: self.cells_showing_any_picture(game, menu) == [15], 'no new deal')
+
+    def test_exit_close_box_and_alt_f4_end_with_zero(self):
+        """"Exit", the frame's close box and Alt+F4 each end the program at once with exit code 0."""
+        game = self.start()
+        menu, _ = self.layout(game, game.screenshot())
+        game.click(20, menu // 2)
+        game.click(30, menu + menu // 2 + 4 + 22)  # "Exit", the second entry
+        self.assertEqual(game.wait_exit(), 0)
+
+        game = self.start()
+        x, y, width, _ = game.client_geometry()
+        left, right, top, _ = game.frame_extents()
+        self.session.x('xdotool', 'mousemove', str(x + width + right - 9), str(y - top // 2), 'click', '1')
+        self.assertEqual(game.wait_exit(), 0)
+
+        game = self.start()
+        self.session.x('xdotool', 'windowactivate', '--sync', game.window, check=False)
+        game.key('alt+F4')
+        self.assertEqual(game.wait_exit(), 0)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup configure build run test screenshot install uninstall clean
+.PHONY: all setup configure build run test sanitize fuzz screenshot install uninstall clean
 
 all: build
 
@@ -20,6 +20,21 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
+# stopping at the first error. (libfaketime is preloaded by the X11 tests, hence verify_asan_link_order=0.)
+SAN_BUILD ?= build-sanitize
+sanitize: setup
+	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANKA_SANITIZE=ON >/dev/null
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	cd $(SAN_BUILD) && \
+	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:verify_asan_link_order=0 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	@scripts/setup.sh build fuzz
+	fuzz/run.sh
 
 screenshot: build
 	/usr/bin/python3 -W ignore scripts/screenshot.py $(BUILD)/app/zorvanka

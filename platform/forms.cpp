@@ -8,6 +8,9 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 
 #include "platform/forms.h"
 #include "platform/qt_widgets.h"
@@ -276,8 +279,47 @@ void TApplication::Finalize() {
   qt_.reset();
 }
 
+namespace {
+// Whether an X server answers on DISPLAY. Qt would abort (and dump core) when it cannot connect;
+// asking first lets the program say what is missing. libxcb is loaded at run time, as Qt's own
+// X11 plugin does, so the program does not need it where another window system is used.
+bool XServerAnswers() {
+  void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!xcb) return false;
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+  auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+  auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+  bool answers = false;
+  if (connect && hasError && disconnect) {
+    void* connection = connect(nullptr, nullptr);
+    answers = connection && hasError(connection) == 0;
+    if (connection) disconnect(connection);
+  }
+  dlclose(xcb);
+  return answers;
+}
+
+// Qt takes X11 unless told otherwise or a Wayland session is there to try first.
+bool WillUseX11() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty()) return platform.startsWith("xcb");
+  return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+}  // namespace
+
 void TApplication::Initialize() {
   if (qApp) return;
+  if (WillUseX11() && !XServerAnswers()) {
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(stderr,
+                 "zorvanka: cannot open the X display%s%s: run Zorvanka inside a graphical session, or set DISPLAY "
+                 "to a running X server\n",
+                 display.isEmpty() ? " (DISPLAY is not set)" : " ", display.isEmpty() ? "" : display.constData());
+    std::exit(EXIT_FAILURE);
+  }
   // Forms lay themselves out for the screen's real pixel density; Qt must not scale them again.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   // The program reads no command line: Qt sees only the program's name.

@@ -1,0 +1,127 @@
+// Random play on the real window: a long run of player actions, with the invariants a player
+// relies on checked after each one.
+#include <QAction>
+#include <QDialog>
+
+#include "fixture.h"
+#include "game/rules.h"
+
+namespace {
+constexpr int kActions = 100000;
+constexpr std::uint32_t kSeed = 20261224;
+
+// The run's own generator, so that a failure can be replayed from the seed.
+struct Dice {
+  TRandom random{kSeed};
+  int operator()(int n) { return random.Next(n); }
+};
+}  // namespace
+
+class TestSoak : public QObject {
+  Q_OBJECT
+ private slots:
+  // At least 100,000 clicks, keys, "New" and win answers leave a consistent board every time.
+  void randomPlay() {
+    Dice dice;
+    std::uint32_t timeOfDay = 0;
+    int deals = 0;
+    TSystemTime now{};
+    SetClockForTesting({[&] {
+                          timeOfDay = (timeOfDay + 7919u * static_cast<std::uint32_t>(dice(1000) + 1)) % 86400000u;
+                          now.wHour = static_cast<std::uint16_t>(timeOfDay / 3600000);
+                          now.wMinute = static_cast<std::uint16_t>(timeOfDay / 60000 % 60);
+                          now.wSecond = static_cast<std::uint16_t>(timeOfDay / 1000 % 60);
+                          now.wMilliseconds = static_cast<std::uint16_t>(timeOfDay % 1000);
+                          return now;
+                        },
+                        [&] { return static_cast<std::uint32_t>(++deals); }});
+    auto form = std::make_unique<TForm1>(nullptr);
+    form->ScaleToScreen(Screen->PixelsPerInch());
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowActive(form->Handle()));
+    form->Handle()->setUpdatesEnabled(false);
+
+    // Answers the win question whenever it is open: Yes or the close box.
+    int wins = 0, yes = 0, cancels = 0;
+    QTimer answerer;
+    answerer.setInterval(0);
+    connect(&answerer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      ++wins;
+      if (dice(5) < 3) {
+        ++yes;
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Y);
+      } else {
+        ++cancels;
+        dialog->windowHandle()->close();
+      }
+    });
+    answerer.start();
+
+    QString failure;
+    auto check = [&](int action, const char* what) -> bool {
+      int hidden = 0;
+      for (TButton* tile : form->Tiles) hidden += tile->Visible() ? 0 : 1;
+      auto fail = [&](const QString& why) {
+        failure = QStringLiteral("seed %1, action %2 (%3): %4").arg(kSeed).arg(action).arg(what, why);
+        return false;
+      };
+      if (hidden == 16) {  // won: the whole picture until Yes or "New"
+        for (int c = 0; c < 15; ++c)
+          if (form->Tiles[static_cast<std::size_t>(c)]->Caption() != std::to_string(c + 1)) return fail("won but not in order");
+        return true;
+      }
+      if (hidden != 1) return fail(QStringLiteral("%1 tiles hidden").arg(hidden));
+      TNumbers numbers{};
+      for (int c = 0; c < 16; ++c) numbers[static_cast<std::size_t>(c)] = StrToInt(form->Tiles[static_cast<std::size_t>(c)]->Caption());
+      if (!IsPermutation(numbers)) return fail("the captions are not 0 .. 15");
+      const TButton* gap = form->Tiles[static_cast<std::size_t>(form->EmptyCell)];
+      if (gap->Visible() || gap->Caption() != "0") return fail("the hidden tile is not Tiles[EmptyCell] with \"0\"");
+      if (!IsSolvable(numbers)) return fail("the board cannot be solved");
+      return true;
+    };
+
+    for (int action = 0; action < kActions; ++action) {
+      const int roll = dice(100);
+      const char* what = "click";
+      if (roll < 50) {
+        const int cell = dice(16);
+        ClickOn(form.get(), form->ClientHandle(), form->Tiles[static_cast<std::size_t>(cell)]->Handle()->geometry().center());
+      } else if (roll < 60) {
+        what = "Tab", Press(form.get(), Qt::Key_Tab);
+      } else if (roll < 65) {
+        what = "Shift+Tab", Press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+      } else if (roll < 75) {
+        const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+        what = "arrow", Press(form.get(), arrows[dice(4)]);
+      } else if (roll < 83) {
+        what = "Space", Press(form.get(), Qt::Key_Space);
+      } else if (roll < 90) {
+        what = "Enter", Press(form.get(), Qt::Key_Return);
+      } else if (roll < 92) {
+        what = "New", form->New1->Action()->trigger();
+      } else if (form->Tiles[0]->Visible() || form->Tiles[1]->Visible()) {
+        // Play on from a board a few moves from solved, so that wins come often.
+        what = "near solved";
+        TNumbers numbers = SolvedNumbers();
+        std::int32_t gap = 15;
+        for (int k = dice(4) + 1; k > 0; --k) MoveGap(numbers, gap, static_cast<TDirection>(dice(4)));
+        for (int c = 0; c < 16; ++c) {
+          form->Tiles[static_cast<std::size_t>(c)]->SetCaption(IntToStr(numbers[static_cast<std::size_t>(c)]));
+          form->Tiles[static_cast<std::size_t>(c)]->SetVisible(c != gap);
+        }
+        form->EmptyCell = gap;
+      }
+      if (!check(action, what)) break;
+    }
+    answerer.stop();
+    SetClockForTesting({});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    qInfo("%d actions, %d deals, %d wins (%d Yes, %d closed)", kActions, deals, wins, yes, cancels);
+    QVERIFY(wins > 100 && yes > 0 && cancels > 0);
+  }
+};
+
+ZV_TEST_MAIN(TestSoak)
+#include "test_soak.moc"

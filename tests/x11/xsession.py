@@ -66,13 +66,13 @@ class XSession:
 class Game:
     """The zorvanka binary in a session, its wall clock frozen at `clock` (UTC), monotonic clock real."""
 
-    def __init__(self, session, binary, clock='2026-12-24 00:00:00.000', extra_env=None):
+    def __init__(self, session, binary, clock='2026-12-24 00:00:00.000', extra_env=None, wrapper=(), timeout=10.0):
         self.session = session
         env = dict(session.env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
         env.update(extra_env or {})
         self.log = tempfile.TemporaryFile(mode='w+')
-        self.process = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=self.log)
-        self.window = session.wait_for(self._find_window, 'the game window did not map')
+        self.process = subprocess.Popen([*wrapper, binary], env=env, stdout=subprocess.DEVNULL, stderr=self.log)
+        self.window = session.wait_for(self._find_window, 'the game window did not map', timeout)
         session.wait_for(lambda: self.frame_extents() is not None, 'no frame extents')
         time.sleep(0.2)  # let the first frame reach the screen
 
@@ -91,6 +91,10 @@ class Game:
             self.process.kill()
             self.process.wait(5)
         self.log.close()
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read()
 
     def wait_exit(self, timeout=10):
         try:

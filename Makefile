@@ -2,11 +2,15 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup configure build run test sanitize fuzz screenshot install uninstall clean
+.PHONY: all setup setup-test configure build run test sanitize fuzz screenshot install uninstall clean
 
 all: build
 
+# The packages to build and run; the tests need more (setup-test).
 setup:
+	@scripts/setup.sh build
+
+setup-test:
 	@scripts/setup.sh build test
 
 configure: setup
@@ -18,13 +22,13 @@ build: configure
 run: build
 	$(BUILD)/app/zorvanka
 
-test: build
+test: setup-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
 # stopping at the first error. (libfaketime is preloaded by the X11 tests, hence verify_asan_link_order=0.)
 SAN_BUILD ?= build-sanitize
-sanitize: setup
+sanitize: setup-test
 	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANKA_SANITIZE=ON >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && \

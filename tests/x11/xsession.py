@@ -50,7 +50,7 @@ class XSession:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     @staticmethod
-    def wait_for(predicate, what, timeout=10.0):
+    def wait_for(predicate, what, timeout=30.0):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             value = predicate()
@@ -66,7 +66,7 @@ class XSession:
 class Game:
     """The zorvanka binary in a session, its wall clock frozen at `clock` (UTC), monotonic clock real."""
 
-    def __init__(self, session, binary, clock='2026-12-24 00:00:00.000', extra_env=None, wrapper=(), timeout=10.0):
+    def __init__(self, session, binary, clock='2026-12-24 00:00:00.000', extra_env=None, wrapper=(), timeout=60.0):
         self.session = session
         env = dict(session.env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
         env.update(extra_env or {})

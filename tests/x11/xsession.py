@@ -96,7 +96,7 @@ class Game:
         self.log.seek(0)
         return self.log.read()
 
-    def wait_exit(self, timeout=10):
+    def wait_exit(self, timeout=30):
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:

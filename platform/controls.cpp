@@ -286,7 +286,6 @@ TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {}
 void TImage::SetPicture(std::span<const unsigned char> jpeg) {
   jpeg_ = jpeg;
   bitmap_ = TRgbImage{};
-  screenPixels_.clear();
   state_ = State::Pending;
   Invalidate();
 }
@@ -294,12 +293,8 @@ void TImage::SetPicture(std::span<const unsigned char> jpeg) {
 const TRgbImage* TImage::Bitmap() {
   if (state_ == State::Pending) {
     std::string error;
-    if (DecodeJpeg(jpeg_, bitmap_, error)) {
+    if (DecodeJpeg(jpeg_, bitmap_, error, TPixelLayout::Xrgb32)) {
       state_ = State::Ready;
-      screenPixels_.resize(bitmap_.Pixels.size() / 3);
-      for (std::size_t i = 0; i < screenPixels_.size(); ++i)
-        screenPixels_[i] = 0xff000000u | std::uint32_t{bitmap_.Pixels[3 * i]} << 16 |
-                           std::uint32_t{bitmap_.Pixels[3 * i + 1]} << 8 | bitmap_.Pixels[3 * i + 2];
     } else {
       state_ = State::Failed;
       std::fprintf(stderr, "zorvanka: picture %s cannot be shown: damaged JPEG data (%s)\n", Name().c_str(),
@@ -312,8 +307,7 @@ const TRgbImage* TImage::Bitmap() {
 void TImage::Paint(QPainter& painter) {
   const TRgbImage* bitmap = Bitmap();
   if (!bitmap) return;
-  const QImage image(reinterpret_cast<const uchar*>(screenPixels_.data()), bitmap->Width, bitmap->Height,
-                     bitmap->Width * 4, QImage::Format_RGB32);
+  const QImage image(bitmap->Pixels.data(), bitmap->Width, bitmap->Height, bitmap->Width * 4, QImage::Format_RGB32);
   painter.drawImage(Left(), Top(), image);
 }
 

@@ -197,8 +197,7 @@ class TImage : public TGraphicControl {
  private:
   enum class State { Pending, Ready, Failed };
   std::span<const unsigned char> jpeg_;
-  TRgbImage bitmap_;
-  std::vector<std::uint32_t> screenPixels_;  // the same as 0xffRRGGBB, the screen's own format: painted without conversion
+  TRgbImage bitmap_;  // in the screen's own layout, painted without conversion
   State state_ = State::Pending;
 };
 

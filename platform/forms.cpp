@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 
 #include "platform/forms.h"
 #include "platform/qt_widgets.h"
@@ -280,46 +279,39 @@ void TApplication::Finalize() {
 }
 
 namespace {
-// Whether an X server answers on DISPLAY. Qt would abort (and dump core) when it cannot connect;
-// asking first lets the program say what is missing. libxcb is loaded at run time, as Qt's own
-// X11 plugin does, so the program does not need it where another window system is used.
-bool XServerAnswers() {
-  void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!xcb) return false;
-  using Connect = void* (*)(const char*, int*);
-  using HasError = int (*)(void*);
-  using Disconnect = void (*)(void*);
-  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-  auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-  auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-  bool answers = false;
-  if (connect && hasError && disconnect) {
-    void* connection = connect(nullptr, nullptr);
-    answers = connection && hasError(connection) == 0;
-    if (connection) disconnect(connection);
-  }
-  dlclose(xcb);
-  return answers;
-}
+// While Qt starts its window system: a failure there is fatal inside Qt (it aborts and may dump
+// core, after several lines of its own). Hold Qt's platform messages back, and if the start fails
+// say in one line what is missing, then leave with an error.
+QtMessageHandler previousHandler = nullptr;
+bool noDisplay = false;
+QString platformMessage;
 
-// Qt takes X11 unless told otherwise or a Wayland session is there to try first.
-bool WillUseX11() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty()) return platform.startsWith("xcb");
-  return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (context.category && QByteArray(context.category).startsWith("qt.qpa")) {
+      noDisplay = noDisplay || message.contains(QLatin1String("could not connect to display"));
+      platformMessage = message;
+    } else if (previousHandler) {
+      previousHandler(type, context, message);
+    }
+    return;
+  }
+  const QByteArray display = qgetenv("DISPLAY");
+  if (noDisplay || display.isEmpty())
+    std::fprintf(stderr,
+                 "zorvanka: cannot open the display%s%s: run Zorvanka inside a graphical session, or set DISPLAY "
+                 "to a running X server\n",
+                 display.isEmpty() ? " (DISPLAY is not set)" : " ", display.constData());
+  else
+    std::fprintf(stderr, "zorvanka: cannot start the window system: %s\n",
+                 qPrintable((platformMessage.isEmpty() ? message : platformMessage).simplified()));
+  std::fflush(stderr);
+  std::_Exit(EXIT_FAILURE);
 }
 }  // namespace
 
 void TApplication::Initialize() {
   if (qApp) return;
-  if (WillUseX11() && !XServerAnswers()) {
-    const QByteArray display = qgetenv("DISPLAY");
-    std::fprintf(stderr,
-                 "zorvanka: cannot open the X display%s%s: run Zorvanka inside a graphical session, or set DISPLAY "
-                 "to a running X server\n",
-                 display.isEmpty() ? " (DISPLAY is not set)" : " ", display.isEmpty() ? "" : display.constData());
-    std::exit(EXIT_FAILURE);
-  }
   // Forms lay themselves out for the screen's real pixel density; Qt must not scale them again.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   // The program reads no command line: Qt sees only the program's name.
@@ -328,7 +320,9 @@ void TApplication::Initialize() {
   static char* argv[] = {name, nullptr};
   QApplication::setApplicationName(QStringLiteral("zorvanka"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.zorvanka.Zorvanka"));
+  previousHandler = qInstallMessageHandler(StartupMessages);
   qt_ = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(previousHandler);
   QApplication::setStyle(QStringLiteral("Fusion"));
   QAccessible::installFactory(SurfaceAccessibleFactory);
 }

@@ -3,8 +3,10 @@
 // so no C++ destructor is skipped and no exception crosses libjpeg's C frames.
 #include "platform/jpeg.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -45,8 +47,8 @@ void Progress(j_common_ptr cinfo) {
 enum class Stage { Header, Pixels };
 
 // The frame that owns the jump buffer: plain C data only, nothing with a destructor.
-bool Run(std::span<const unsigned char> data, Stage stage, TJpegInfo* info, TRgbImage* image, char* message,
-         std::size_t messageSize) {
+bool Run(std::span<const unsigned char> data, Stage stage, TPixelLayout layout, TJpegInfo* info, TRgbImage* image,
+         char* message, std::size_t messageSize) {
   jpeg_decompress_struct cinfo;
   Failure failure;
   cinfo.err = jpeg_std_error(&failure.manager);
@@ -84,10 +86,14 @@ bool Run(std::span<const unsigned char> data, Stage stage, TJpegInfo* info, TRgb
     jpeg_destroy_decompress(&cinfo);
     return true;
   }
-  cinfo.out_color_space = JCS_RGB;
+  // libjpeg-turbo writes the 32-bit layout itself, padding with 0xFF: no second pass over the pixels.
+  cinfo.out_color_space = layout == TPixelLayout::Rgb24 ? JCS_RGB
+                          : std::endian::native == std::endian::little ? JCS_EXT_BGRX
+                                                                        : JCS_EXT_XRGB;
   cinfo.dct_method = JDCT_ISLOW;
   jpeg_start_decompress(&cinfo);
-  const std::size_t stride = std::size_t{cinfo.output_width} * 3;
+  image->Layout = layout;
+  const std::size_t stride = std::size_t{cinfo.output_width} * static_cast<std::size_t>(image->BytesPerPixel());
   image->Width = static_cast<int>(cinfo.output_width);
   image->Height = static_cast<int>(cinfo.output_height);
   image->Pixels.resize(stride * cinfo.output_height);  // at most 8192 * 8192 * 3: may throw only bad_alloc
@@ -103,10 +109,19 @@ bool Run(std::span<const unsigned char> data, Stage stage, TJpegInfo* info, TRgb
 
 }  // namespace
 
-bool DecodeJpeg(std::span<const unsigned char> data, TRgbImage& image, std::string& error) {
+std::uint32_t TRgbImage::Rgb(int x, int y) const {
+  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) *
+                         static_cast<std::size_t>(BytesPerPixel());
+  if (Layout == TPixelLayout::Rgb24) return std::uint32_t{Pixels[at]} << 16 | std::uint32_t{Pixels[at + 1]} << 8 | Pixels[at + 2];
+  std::uint32_t word;
+  std::memcpy(&word, &Pixels[at], sizeof word);
+  return word & 0xFFFFFFu;
+}
+
+bool DecodeJpeg(std::span<const unsigned char> data, TRgbImage& image, std::string& error, TPixelLayout layout) {
   char message[JMSG_LENGTH_MAX + 64];
   image = TRgbImage{};
-  if (Run(data, Stage::Pixels, nullptr, &image, message, sizeof message)) return true;
+  if (Run(data, Stage::Pixels, layout, nullptr, &image, message, sizeof message)) return true;
   image = TRgbImage{};
   error = message;
   return false;
@@ -114,7 +129,7 @@ bool DecodeJpeg(std::span<const unsigned char> data, TRgbImage& image, std::stri
 
 bool ReadJpegInfo(std::span<const unsigned char> data, TJpegInfo& info, std::string& error) {
   char message[JMSG_LENGTH_MAX + 64];
-  if (Run(data, Stage::Header, &info, nullptr, message, sizeof message)) return true;
+  if (Run(data, Stage::Header, TPixelLayout::Rgb24, &info, nullptr, message, sizeof message)) return true;
   error = message;
   return false;
 }

@@ -5,10 +5,23 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+
+// How the decoded pixels lie in memory.
+enum class TPixelLayout {
+  Rgb24,   // 3 bytes a pixel: R, G, B
+  Xrgb32,  // one native 32-bit word a pixel, 0xFFRRGGBB: what the screen takes without conversion
+};
+
 struct TRgbImage {
   int Width = 0;
   int Height = 0;
-  std::vector<unsigned char> Pixels;  // rows top to bottom, 3 bytes (R, G, B) a pixel, no padding
+  TPixelLayout Layout = TPixelLayout::Rgb24;
+  std::vector<unsigned char> Pixels;  // rows top to bottom, no padding
+
+  int BytesPerPixel() const { return Layout == TPixelLayout::Rgb24 ? 3 : 4; }
+  // The colour at (x, y) as 0xRRGGBB; 0 <= x < Width, 0 <= y < Height.
+  std::uint32_t Rgb(int x, int y) const;
 };
 
 // What a JPEG stream says of itself, read from its header alone.
@@ -18,7 +31,8 @@ struct TJpegInfo {
   bool FullChroma = false;  // every component sampled 1 x 1
 };
 
-// Decodes `data` at full size with the accurate integer inverse DCT. Damaged or truncated
-// data (anything libjpeg warns about) fails: `error` then holds a one-line reason.
-bool DecodeJpeg(std::span<const unsigned char> data, TRgbImage& image, std::string& error);
+// Decodes `data` at full size into RGB with the accurate integer inverse DCT. Damaged or
+// truncated data (anything libjpeg warns about) fails: `error` then holds a one-line reason.
+bool DecodeJpeg(std::span<const unsigned char> data, TRgbImage& image, std::string& error,
+                TPixelLayout layout = TPixelLayout::Rgb24);
 bool ReadJpegInfo(std::span<const unsigned char> data, TJpegInfo& info, std::string& error);

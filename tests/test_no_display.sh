@@ -9,7 +9,7 @@ for display in "" ":987"; do
     out=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$bin" 2>&1 >/dev/null); rc=$?
   fi
   lines=$(printf '%s\n' "$out" | wc -l)
-  if [ "$rc" -eq 0 ] || [ "$rc" -ge 128 ] || [ "$lines" -ne 1 ] || ! printf '%s' "$out" | grep -q "cannot open the X display"; then
+  if [ "$rc" -eq 0 ] || [ "$rc" -ge 128 ] || [ "$lines" -ne 1 ] || ! printf '%s' "$out" | grep -q "cannot open the display"; then
     echo "DISPLAY='$display': exit $rc, said: $out" >&2
     exit 1
   fi

@@ -67,6 +67,14 @@ class TestPictures : public QObject {
     for (std::size_t p = 0; p < image.Pixels.size(); p += 3)
       chroma += std::abs(image.Pixels[p] - image.Pixels[p + 1]) + std::abs(image.Pixels[p + 1] - image.Pixels[p + 2]);
     QVERIFY(chroma / (417 * 417) > 4);
+
+    // The screen's layout holds the same colours.
+    TRgbImage screen;
+    QVERIFY2(DecodeJpeg(data, screen, error, TPixelLayout::Xrgb32), error.c_str());
+    QCOMPARE(screen.Pixels.size(), std::size_t{417 * 417 * 4});
+    for (int y = 0; y < 417; y += 13)
+      for (int x = 0; x < 417; x += 11) QCOMPARE(screen.Rgb(x, y), image.Rgb(x, y));
+    QCOMPARE(static_cast<unsigned char>(screen.Pixels[3]), static_cast<unsigned char>(0xFF));
   }
 
   // Truncated, garbled or empty data fails with a reason; libjpeg's grey patching is not accepted.

@@ -170,10 +170,7 @@ class TestWindow : public QObject {
     const QImage shot = window->ClientHandle()->grab().toImage();
     const TRgbImage* picture = window->Image1->Bitmap();
     QVERIFY(picture);
-    auto pixel = [&](int x, int y) {
-      const unsigned char* p = &picture->Pixels[static_cast<std::size_t>((y * picture->Width + x) * 3)];
-      return QColor(p[0], p[1], p[2]);
-    };
+    auto pixel = [&](int x, int y) { return QColor::fromRgb(picture->Rgb(x, y)); };
     for (const QPoint at : {QPoint(320, 140), QPoint(400, 220), QPoint(360, 180)})
       QCOMPARE(shot.pixelColor(at), pixel(at.x(), at.y() - 24));
     QCOMPARE(shot.pixelColor(200, 12), window->ToolBar1->Handle()->palette().color(QPalette::Button));

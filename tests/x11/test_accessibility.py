@@ -2,33 +2,15 @@
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xsession import Game, XSession  # noqa: E402
+from xsession import Game, XSession, start_session_bus  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
 MIDNIGHT = '2026-12-24 00:00:00.000'     # deals 4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12
 SOLVED_DEAL = '2026-12-24 00:01:13.766'  # deals the solved order
-
-
-def start_session_bus():
-    """A private D-Bus session bus; the accessibility bus is started on it on demand."""
-    read, write = os.pipe()
-    config = tempfile.NamedTemporaryFile('w', suffix='.conf', delete=False)
-    config.write('<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>'
-                 '<standard_session_servicedirs/><policy context="default"><allow send_destination="*" eavesdrop="true"/>'
-                 '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>')
-    config.close()
-    bus = subprocess.Popen(['dbus-daemon', f'--config-file={config.name}', '--nofork', f'--print-address={write}'],
-                           pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        address = f.readline().strip()
-    os.unlink(config.name)
-    return bus, address
 
 
 class Accessibility(unittest.TestCase):
@@ -40,13 +22,16 @@ class Accessibility(unittest.TestCase):
         cls.session.env['DBUS_SESSION_BUS_ADDRESS'] = address
         global pyatspi
         import pyatspi  # connects to the bus named above
+        # Start the accessibility bus and its registry now, before any program looks for them.
+        cls.session.wait_for(lambda: pyatspi.Registry.getDesktop(0).childCount >= 0, 'no accessibility registry',
+                             timeout=60)
 
     @classmethod
     def tearDownClass(cls):
         cls.session.close()
         cls.bus.terminate()
         cls.bus.wait(5)
-        subprocess.run(['pkill', '-f', 'at-spi-bus-launcher.*' + str(os.getpid())], check=False)
+        # The bus launcher and registry end with the private session bus.
 
     def application(self, game):
         def find():

@@ -36,13 +36,20 @@ class RealWindow(unittest.TestCase):
 
     # --- reading the screen ---
     def layout(self, game, shot, gap=7):
-        """(menu height, picture index): found where the gap shows a picture pixel for pixel."""
+        """(menu height, picture index): found where the gap shows a picture pixel for pixel
+        (taking new screenshots for a while, in case the first frame is still on its way)."""
         left, top, right, bottom = cell_box(gap)
-        for menu in range(10, 60):
-            for index, picture in enumerate(PICTURES):
-                if all(shot[menu + y][x] == picture[y - 24][x] for y in range(top, bottom, 7) for x in range(left, right, 7)):
-                    return menu, index
-        self.fail(f'the gap in cell {gap} shows none of the pictures')
+        end = time.monotonic() + 15
+        while True:
+            for menu in range(10, 60):
+                for index, picture in enumerate(PICTURES):
+                    if all(shot[menu + y][x] == picture[y - 24][x]
+                           for y in range(top, bottom, 7) for x in range(left, right, 7)):
+                        return menu, index
+            if time.monotonic() > end:
+                self.fail(f'the gap in cell {gap} shows none of the pictures')
+            time.sleep(0.2)
+            shot = game.screenshot()
 
     def shows_picture(self, shot, menu, picture, cell):
         left, top, right, bottom = cell_box(cell)
@@ -52,6 +59,17 @@ class RealWindow(unittest.TestCase):
     def cells_showing_picture(self, game, menu, picture):
         shot = game.screenshot()
         return [c for c in range(16) if self.shows_picture(shot, menu, picture, c)]
+
+    def expect_cells(self, game, menu, picture, cells):
+        """Waits (on a loaded machine a repaint can take a while) until `cells` show the picture."""
+        seen = []
+        def shown():
+            seen[:] = self.cells_showing_picture(game, menu, picture)
+            return seen == cells
+        try:
+            self.session.wait_for(shown, 'the expected cells', timeout=15)
+        except AssertionError:
+            self.assertEqual(seen, cells)
 
     def cells_showing_any_picture(self, game, menu):
         """After a new deal the picture may change (it comes from the real tick count)."""
@@ -96,18 +114,18 @@ class RealWindow(unittest.TestCase):
         shot = game.screenshot()
         menu, picture = self.layout(game, shot)
         self.assertEqual(len(shot) - menu, 440)
-        self.assertEqual(self.cells_showing_picture(game, menu, picture), [7])
+        self.expect_cells(game, menu, picture, [7])
 
     def test_clicks_move_only_neighbours(self):
         """A click on a tile next to the gap moves it; a click on any other tile does not."""
         game = self.start()
         menu, picture = self.layout(game, game.screenshot())
         self.click_cell(game, menu, 0)
-        self.assertEqual(self.cells_showing_picture(game, menu, picture), [7])
+        self.expect_cells(game, menu, picture, [7])
         self.click_cell(game, menu, 6)
-        self.assertEqual(self.cells_showing_picture(game, menu, picture), [6])
+        self.expect_cells(game, menu, picture, [6])
         self.click_cell(game, menu, 3)  # above the old gap, not next to the new one
-        self.assertEqual(self.cells_showing_picture(game, menu, picture), [6])
+        self.expect_cells(game, menu, picture, [6])
 
     def test_keyboard_only_play(self):
         """Tab to a tile next to the gap and Space slides it."""
@@ -115,7 +133,7 @@ class RealWindow(unittest.TestCase):
         menu, picture = self.layout(game, game.screenshot())
         game.key(*['Tab'] * 6)  # Button1 -> Button7, cell 6
         game.key('space')
-        self.assertEqual(self.cells_showing_picture(game, menu, picture), [6])
+        self.expect_cells(game, menu, picture, [6])
 
     def test_win_then_escape_ends_with_zero(self):
         """A won game shows the whole picture and the dialog titled "Zorvanka"; Esc answers No."""
@@ -124,7 +142,7 @@ class RealWindow(unittest.TestCase):
         menu, picture = self.layout(game, shot, 15)
         self.click_cell(game, menu, 0)
         dialog = self.dialog(game)
-        self.assertEqual(self.cells_showing_picture(game, menu, picture), list(range(16)))
+        self.expect_cells(game, menu, picture, list(range(16)))
         self.session.x('xdotool', 'windowactivate', '--sync', dialog, check=False)
         game.key('Escape')
         self.assertEqual(game.wait_exit(), 0)
@@ -150,7 +168,7 @@ class RealWindow(unittest.TestCase):
         time.sleep(0.3)
         self.assertIsNone(game.process.poll())
         self.click_cell(game, menu, 5)
-        self.assertEqual(self.cells_showing_picture(game, menu, picture), list(range(16)))
+        self.expect_cells(game, menu, picture, list(range(16)))
         game.click(20, menu // 2)          # "Game"
         game.click(30, menu + menu // 2 + 4)  # "New", the first entry
         self.session.wait_for(lambda: self.cells_showing_any_picture(game, menu) == [15], 'no new deal')

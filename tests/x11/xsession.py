@@ -151,3 +151,20 @@ def parse_ppm(data):
 def decode_picture(path):
     """A picture decoded by libjpeg-turbo's own djpeg: RGB, accurate integer IDCT."""
     return parse_ppm(subprocess.run(['djpeg', '-dct', 'int', '-pnm', path], capture_output=True, check=True).stdout)
+
+
+def start_session_bus():
+    """A private D-Bus session bus (the accessibility bus and desktop programs start on it on demand)."""
+    read, write = os.pipe()
+    config = tempfile.NamedTemporaryFile('w', suffix='.conf', delete=False)
+    config.write('<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>'
+                 '<standard_session_servicedirs/><policy context="default"><allow send_destination="*" eavesdrop="true"/>'
+                 '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>')
+    config.close()
+    bus = subprocess.Popen(['dbus-daemon', f'--config-file={config.name}', '--nofork', f'--print-address={write}'],
+                           pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        address = f.readline().strip()
+    os.unlink(config.name)
+    return bus, address

@@ -1,0 +1,195 @@
+#!/usr/bin/python3
+"""make bench: Zorvanka against what a player would pick instead (sgt-fifteen, gnome-taquin) and
+against a bare Qt Widgets window (the floor), all in one private Xvfb with openbox, runs
+interleaved. Prints a table and writes bench/results/DATE.json and bench/results/chart.svg."""
+import datetime
+import json
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, 'tests', 'x11'))
+from xsession import FAKETIME, XSession, start_session_bus  # noqa: E402
+
+BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build-release')
+RUNS = int(os.environ.get('BENCH_RUNS', '15'))
+CLICKS = int(os.environ.get('BENCH_CLICKS', '60'))
+PROBE = os.path.join(BUILD, 'bench', 'bench-probe')
+ZORVANKA = os.path.join(BUILD, 'app', 'zorvanka')
+PROGRAMS = {
+    'zorvanka': [ZORVANKA],
+    'bare Qt window': [os.path.join(BUILD, 'bench', 'bench-floor')],
+    'sgt-fifteen': ['/usr/games/sgt-fifteen'],
+    'gnome-taquin': ['/usr/games/gnome-taquin'],
+}
+SOLVED_DEAL = '2026-12-24 00:01:13.766'  # the wall clock at which Zorvanka deals the solved order
+MIDNIGHT = '2026-12-24 00:00:00.000'     # the gap in cell 7
+
+
+def summary(values):
+    return {'min': min(values), 'median': statistics.median(values), 'max': max(values), 'n': len(values)}
+
+
+def memory(pid):
+    fields = {}
+    with open(f'/proc/{pid}/smaps_rollup') as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].endswith(':') and parts[1].isdigit():
+                fields[parts[0][:-1]] = int(parts[1])
+    return fields['Rss'] / 1024, (fields['Private_Clean'] + fields['Private_Dirty']) / 1024
+
+
+def stop(pid):
+    try:
+        os.kill(pid, signal.SIGTERM)
+        for _ in range(100):
+            os.waitpid(pid, os.WNOHANG)
+            os.kill(pid, 0)
+            time.sleep(0.02)
+        os.kill(pid, signal.SIGKILL)
+    except (ProcessLookupError, ChildProcessError):
+        pass
+
+
+def start(env, command):
+    """(start-up ms, pid, window) as the probe sees them from outside."""
+    out = subprocess.run([PROBE, 'start', *command], env=env, capture_output=True, text=True, timeout=90, check=True)
+    ms, pid, window = out.stdout.split()
+    return float(ms), int(pid), window
+
+
+def client_origin(env, window):
+    info = subprocess.run(['xwininfo', '-id', window], env=env, capture_output=True, text=True, check=True).stdout
+    get = lambda key: int(info.split(key + ':')[1].split()[0])
+    return get('Absolute upper-left X'), get('Absolute upper-left Y'), get('Height')
+
+
+def main():
+    session = XSession()
+    bus, address = start_session_bus()
+    env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=address, NO_AT_BRIDGE='1')
+    faked = lambda clock: dict(env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1')
+    results = {'date': datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds'),
+               'cores': os.cpu_count(), 'runs': RUNS, 'programs': {}}
+    try:
+        # 1, 2: start-up and memory, interleaved A B C D A B C D ...
+        startup = {name: [] for name in PROGRAMS}
+        rss = {name: [] for name in PROGRAMS}
+        private = {name: [] for name in PROGRAMS}
+        for _ in range(RUNS):
+            for name, command in PROGRAMS.items():
+                ms, pid, _ = start(env, command)
+                time.sleep(1.0)
+                r, p = memory(pid)
+                stop(pid)
+                startup[name].append(ms), rss[name].append(r), private[name].append(p)
+                time.sleep(0.2)
+        # 3: response, Zorvanka and the floor (a click on a push button to its repainted frame).
+        response = {}
+        for name, clock in (('zorvanka', MIDNIGHT), ('bare Qt window', None)):
+            ms, pid, window = start(faked(clock) if clock else env, PROGRAMS[name])
+            time.sleep(0.5)
+            x, y, height = client_origin(env, window)
+            menu = height - 440
+            # Cells 6 and 7: the tile in one slides into the gap in the other, to and fro.
+            p1 = (x + 208 + 52, y + menu + 128 + 52)
+            p2 = (x + 312 + 52, y + menu + 128 + 52)
+            out = subprocess.run([PROBE, 'clicks', window, str(CLICKS), *map(str, p1 + p2)], env=env,
+                                 capture_output=True, text=True, timeout=120, check=True).stdout
+            values = [float(v) for v in out.split() if float(v) >= 0]
+            response[name] = values
+            stop(pid)
+        win = []
+        for _ in range(RUNS):
+            ms, pid, window = start(faked(SOLVED_DEAL), PROGRAMS['zorvanka'])
+            time.sleep(0.3)
+            x, y, height = client_origin(env, window)
+            out = subprocess.run([PROBE, 'map', str(x + 52), str(y + height - 440 + 24 + 52)], env=env,
+                                 capture_output=True, text=True, timeout=30, check=True).stdout
+            win.append(float(out))
+            stop(pid)
+    finally:
+        bus.terminate()
+        session.close()
+        subprocess.run(['pkill', '-f', 'at-spi-bus-launcher --launch-immediately'], check=False)
+
+    # 4: decoding each picture, the program's decoder against djpeg, same bytes, same output.
+    decode = {}
+    for i in range(1, 8):
+        path = os.path.join(ROOT, 'resources', 'pictures', f'picture{i}.jpg')
+        ours, theirs = [], []
+        for _ in range(RUNS):
+            for command, into in (([os.path.join(BUILD, 'bench', 'zorvanka-decode'), path], ours),
+                                  (['djpeg', '-dct', 'int', '-ppm', path], theirs)):
+                t0 = time.perf_counter()
+                subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+                into.append((time.perf_counter() - t0) * 1000)
+        decode[f'picture{i}'] = {'zorvanka': summary(ours), 'djpeg': summary(theirs)}
+
+    for name in PROGRAMS:
+        results['programs'][name] = {'startup_ms': summary(startup[name]), 'rss_mib': summary(rss[name]),
+                                     'private_mib': summary(private[name])}
+    results['response_ms'] = {name: summary(v) for name, v in response.items()}
+    results['win_dialog_ms'] = summary(win)
+    results['decode_ms'] = decode
+    report(results)
+    os.makedirs(os.path.join(ROOT, 'bench', 'results'), exist_ok=True)
+    stamp = results['date'][:19].replace(':', '')
+    with open(os.path.join(ROOT, 'bench', 'results', f'{stamp}.json'), 'w') as f:
+        json.dump(results, f, indent=2)
+    with open(os.path.join(ROOT, 'bench', 'results', 'chart.svg'), 'w') as f:
+        f.write(chart(results))
+
+
+def report(r):
+    z = r['programs']['zorvanka']
+    print(f"{r['runs']} interleaved runs each, {r['cores']} cores, {r['date']}")
+    print(f"{'':16} {'start-up ms (min/med/max)':>28} {'ratio':>6} {'RSS MiB (med)':>14} {'ratio':>6} {'private MiB (med)':>18} {'ratio':>6}")
+    for name, p in r['programs'].items():
+        s, m, q = p['startup_ms'], p['rss_mib'], p['private_mib']
+        print(f"{name:16} {s['min']:8.1f} /{s['median']:8.1f} /{s['max']:8.1f} {s['median'] / z['startup_ms']['median']:6.2f} "
+              f"{m['median']:14.1f} {m['median'] / z['rss_mib']['median']:6.2f} {q['median']:18.1f} {q['median'] / z['private_mib']['median']:6.2f}")
+    for name, v in r['response_ms'].items():
+        print(f"click to repainted frame, {name}: {v['min']:.2f} / {v['median']:.2f} / {v['max']:.2f} ms over {v['n']} clicks")
+    w = r['win_dialog_ms']
+    print(f"winning click to dialog mapped, zorvanka: {w['min']:.1f} / {w['median']:.1f} / {w['max']:.1f} ms")
+    for name, d in r['decode_ms'].items():
+        a, b = d['zorvanka'], d['djpeg']
+        print(f"decode {name}: zorvanka {a['min']:.2f} / {a['median']:.2f} / {a['max']:.2f} ms, djpeg {b['min']:.2f} / "
+              f"{b['median']:.2f} / {b['max']:.2f} ms, ratio {a['median'] / b['median']:.2f}")
+
+
+def chart(r):
+    """Two bar groups (start-up median, private and resident memory medians) as a small SVG."""
+    names = list(r['programs'])
+    colours = ['#3C8C3C', '#888888', '#4060A0', '#C08020']
+    groups = [('start-up, ms', [r['programs'][n]['startup_ms']['median'] for n in names]),
+              ('resident set, MiB', [r['programs'][n]['rss_mib']['median'] for n in names]),
+              ('private memory, MiB', [r['programs'][n]['private_mib']['median'] for n in names])]
+    width, height, bar = 640, 260, 34
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" font-family="sans-serif" font-size="11">',
+           '<rect width="100%" height="100%" fill="white"/>']
+    for g, (title, values) in enumerate(groups):
+        x0 = 20 + g * 210
+        top = max(values) or 1
+        out.append(f'<text x="{x0}" y="16" font-weight="bold">{title}</text>')
+        for i, v in enumerate(values):
+            h = 170 * v / top
+            x = x0 + i * (bar + 8)
+            out.append(f'<rect x="{x}" y="{200 - h:.1f}" width="{bar}" height="{h:.1f}" fill="{colours[i]}"/>')
+            out.append(f'<text x="{x + bar / 2}" y="{195 - h:.1f}" text-anchor="middle">{v:.0f}</text>')
+    for i, n in enumerate(names):
+        out.append(f'<rect x="{20 + i * 150}" y="225" width="10" height="10" fill="{colours[i]}"/>'
+                   f'<text x="{34 + i * 150}" y="234">{n}</text>')
+    out.append(f'<text x="20" y="252" fill="#555">medians of {r["runs"]} interleaved runs, {r["cores"]} cores, {r["date"][:10]}</text>')
+    out.append('</svg>')
+    return '\n'.join(out) + '\n'
+
+
+if __name__ == '__main__':
+    main()

@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup setup-test configure build run test sanitize fuzz screenshot install uninstall clean
+.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall clean
 
 all: build
 
@@ -39,6 +39,13 @@ sanitize: setup-test
 fuzz:
 	@scripts/setup.sh build fuzz
 	fuzz/run.sh
+
+# Start-up, memory, response and decoding against sgt-fifteen, gnome-taquin and a bare Qt window.
+bench:
+	@scripts/setup.sh build bench
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZORVANKA_BENCH=ON >/dev/null
+	@cmake --build build-release -j $(JOBS)
+	timeout 600 /usr/bin/python3 -W ignore bench/run.py build-release
 
 screenshot: build
 	/usr/bin/python3 -W ignore scripts/screenshot.py $(BUILD)/app/zorvanka

@@ -1,8 +1,6 @@
 // The benchmark's decoder run: one picture through the program's own decoder, written as PPM to
 // stdout, which is exactly what `djpeg -dct int -ppm` does with the same bytes.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/jpeg.h"
@@ -12,8 +10,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zorvanka-decode FILE.jpg > FILE.ppm\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::FILE* in = std::fopen(argv[1], "rb");
+  if (!in) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  std::vector<unsigned char> data;
+  unsigned char chunk[65536];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) data.insert(data.end(), chunk, chunk + n);
+  std::fclose(in);
   TRgbImage image;
   std::string error;
   if (!DecodeJpeg(data, image, error)) {

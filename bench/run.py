@@ -9,6 +9,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -71,6 +72,7 @@ def client_origin(env, window):
 
 def main():
     session = XSession()
+    session_tmp = tempfile.mkdtemp(prefix='zorvanka-bench-')
     bus, address = start_session_bus()
     env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=address, NO_AT_BRIDGE='1')
     faked = lambda clock: dict(env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1')
@@ -116,20 +118,30 @@ def main():
     finally:
         bus.terminate()
         session.close()
-        subprocess.run(['pkill', '-f', 'at-spi-bus-launcher --launch-immediately'], check=False)
 
-    # 4: decoding each picture, the program's decoder against djpeg, same bytes, same output.
+    # 4: decoding each picture, the program's decoder against djpeg, same bytes, same output (PPM
+    # on stdout). Each is a process of its own, so each tool's own start-up (timed on a 1 x 1 JPEG,
+    # interleaved with the rest) is taken off its figures: what remains is decoding and writing.
+    tiny = os.path.join(session_tmp, 'tiny.jpg')
+    subprocess.run(['cjpeg', '-outfile', tiny], input=b'P6\n1 1\n255\n\x80\x80\x80', check=True)
+    ours_tool = os.path.join(BUILD, 'bench', 'zorvanka-decode')
+    tools = {'zorvanka': lambda path: [ours_tool, path], 'djpeg': lambda path: ['djpeg', '-dct', 'int', '-ppm', path]}
+    def timed(command):
+        t0 = time.perf_counter()
+        subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+        return (time.perf_counter() - t0) * 1000
     decode = {}
     for i in range(1, 8):
         path = os.path.join(ROOT, 'resources', 'pictures', f'picture{i}.jpg')
-        ours, theirs = [], []
+        gross = {t: [] for t in tools}
+        base = {t: [] for t in tools}
         for _ in range(RUNS):
-            for command, into in (([os.path.join(BUILD, 'bench', 'zorvanka-decode'), path], ours),
-                                  (['djpeg', '-dct', 'int', '-ppm', path], theirs)):
-                t0 = time.perf_counter()
-                subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
-                into.append((time.perf_counter() - t0) * 1000)
-        decode[f'picture{i}'] = {'zorvanka': summary(ours), 'djpeg': summary(theirs)}
+            for t, command in tools.items():
+                gross[t].append(timed(command(path)))
+                base[t].append(timed(command(tiny)))
+        decode[f'picture{i}'] = {t: dict(summary(gross[t]), start_ms=statistics.median(base[t]),
+                                         net_ms=statistics.median(gross[t]) - statistics.median(base[t]))
+                                 for t in tools}
 
     for name in PROGRAMS:
         results['programs'][name] = {'startup_ms': summary(startup[name]), 'rss_mib': summary(rss[name]),
@@ -160,8 +172,9 @@ def report(r):
     print(f"winning click to dialog mapped, zorvanka: {w['min']:.1f} / {w['median']:.1f} / {w['max']:.1f} ms")
     for name, d in r['decode_ms'].items():
         a, b = d['zorvanka'], d['djpeg']
-        print(f"decode {name}: zorvanka {a['min']:.2f} / {a['median']:.2f} / {a['max']:.2f} ms, djpeg {b['min']:.2f} / "
-              f"{b['median']:.2f} / {b['max']:.2f} ms, ratio {a['median'] / b['median']:.2f}")
+        print(f"decode {name}: zorvanka {a['min']:.2f} / {a['median']:.2f} / {a['max']:.2f} ms (start-up {a['start_ms']:.2f}, "
+              f"decoding {a['net_ms']:.2f}), djpeg {b['min']:.2f} / {b['median']:.2f} / {b['max']:.2f} ms (start-up "
+              f"{b['start_ms']:.2f}, decoding {b['net_ms']:.2f}); decoding ratio {a['net_ms'] / b['net_ms']:.2f}")
 
 
 def chart(r):

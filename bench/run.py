@@ -5,6 +5,7 @@ interleaved. Prints a table and writes bench/results/DATE.json and bench/results
 import datetime
 import json
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -149,6 +150,7 @@ def main():
     results['response_ms'] = {name: summary(v) for name, v in response.items()}
     results['win_dialog_ms'] = summary(win)
     results['decode_ms'] = decode
+    shutil.rmtree(session_tmp, ignore_errors=True)
     report(results)
     os.makedirs(os.path.join(ROOT, 'bench', 'results'), exist_ok=True)
     stamp = results['date'][:19].replace(':', '')

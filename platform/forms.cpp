@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <xcb/xcb.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/forms.h"
 #include "platform/qt_widgets.h"
@@ -332,9 +334,35 @@ void TApplication::AddForm(TForm* form) {
   form->ScaleToScreen(Screen->PixelsPerInch());
 }
 
+namespace {
+// The task bar names a window by its icon name: there the application's title stands, while the
+// title bar keeps the form's caption. X11 only (elsewhere the desktop entry names the program).
+void SetTaskBarName(QWidget* window, const String& title) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !window->windowHandle()) return;
+  xcb_connection_t* connection = x11->connection();
+  auto atom = [connection](const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return result;
+  };
+  const QByteArray utf8 = ToQString(title).toUtf8();
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_ICON_NAME"), atom("UTF8_STRING"), 8,
+                      static_cast<std::uint32_t>(utf8.size()), utf8.constData());
+  const QByteArray latin1 = ToQString(title).toLatin1();
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(latin1.size()), latin1.constData());
+  xcb_flush(connection);
+}
+}  // namespace
+
 int TApplication::Run() {
   if (!mainForm_) return 0;
   mainForm_->Show();
+  SetTaskBarName(mainForm_->Handle(), title_);
   const int code = QApplication::exec();
   Finalize();
   return code;

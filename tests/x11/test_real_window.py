@@ -94,6 +94,7 @@ class RealWindow(unittest.TestCase):
         """Title exactly "Zorvanka.", frame corner at (211, 348), client width 416, neither resizable nor maximisable."""
         game = self.start()
         self.assertEqual(game.title(), 'Zorvanka.')
+        self.assertIn('= "Zorvanka"', game.prop('_NET_WM_ICON_NAME'))  # the task bar's name: the application title
         x, y, width, height = game.client_geometry()
         left, right, top, bottom = game.frame_extents()
         self.assertEqual((x - left, y - top), (211, 348))

@@ -36,7 +36,9 @@ class XSession:
         self.env.pop('WAYLAND_DISPLAY', None)
         self.wm = subprocess.Popen(['openbox', '--sm-disable'], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.wait_for(lambda: '_NET_SUPPORTING_WM_CHECK' in run('xprop', '-root', env=self.env, check=False),
+        # openbox names itself on the root window early, and sets the work area only once it has
+        # finished starting: a window mapped before then may never be managed.
+        self.wait_for(lambda: '_NET_WORKAREA' in run('xprop', '-root', env=self.env, check=False),
                       'openbox did not start')
 
     def close(self):

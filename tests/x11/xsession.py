@@ -19,8 +19,20 @@ class XSession:
     """Xvfb and openbox, stopped again by close() (also after a failed test)."""
 
     def __init__(self, width=1920, height=1200):
-        read, write = os.pipe()
         self.tmp = tempfile.mkdtemp(prefix='zorvanka-x11-')
+        # Now and then a freshly started openbox manages no window at all (seen on loaded machines,
+        # never with our program at fault): then the whole session is started again.
+        for attempt in range(3):
+            self.xvfb = self.wm = None
+            try:
+                self._start(width, height)
+                return
+            except AssertionError:
+                self._stop()
+        raise AssertionError('no X session with a working window manager after three tries')
+
+    def _start(self, width, height):
+        read, write = os.pipe()
         self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', f'{width}x{height}x24',
                                       '-nolisten', 'tcp', '-noreset'], pass_fds=[write],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -28,8 +40,7 @@ class XSession:
         with os.fdopen(read) as f:
             number = f.readline().strip()
         if not number:
-            self.xvfb.kill()
-            raise RuntimeError('Xvfb did not start')
+            raise AssertionError('Xvfb did not start')
         self.display = ':' + number
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=self.tmp)
         self.env.pop('QT_QPA_PLATFORM', None)
@@ -40,15 +51,31 @@ class XSession:
         # finished starting: a window mapped before then may never be managed.
         self.wait_for(lambda: '_NET_WORKAREA' in run('xprop', '-root', env=self.env, check=False),
                       'openbox did not start')
+        # Then prove that it manages windows: one small client must get into its client list.
+        probe = subprocess.Popen(['xmessage', '-name', 'zorvanka-warmup', 'warming up'], env=self.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            self.wait_for(lambda: re.search(r'_NET_CLIENT_LIST\(WINDOW\): window id # 0x',
+                                            run('xprop', '-root', '_NET_CLIENT_LIST', env=self.env, check=False)),
+                          'openbox manages no window', timeout=10)
+        finally:
+            probe.kill()
+            probe.wait()
+        self.wait_for(lambda: '# 0x' not in run('xprop', '-root', '_NET_CLIENT_LIST', env=self.env, check=False),
+                      'the warm-up window stayed')
 
-    def close(self):
+    def _stop(self):
         for p in (self.wm, self.xvfb):
-            if p.poll() is None:
+            if p is not None and p.poll() is None:
                 p.terminate()
                 try:
                     p.wait(5)
                 except subprocess.TimeoutExpired:
                     p.kill()
+                    p.wait()
+
+    def close(self):
+        self._stop()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     @staticmethod
@@ -74,7 +101,18 @@ class Game:
         env.update(extra_env or {})
         self.log = tempfile.TemporaryFile(mode='w+')
         self.process = subprocess.Popen([*wrapper, binary], env=env, stdout=subprocess.DEVNULL, stderr=self.log)
-        self.window = session.wait_for(self._find_window, 'the game window did not map', timeout)
+        try:
+            self.window = session.wait_for(self._find_window, 'the game window did not map', timeout)
+        except AssertionError:
+            raise AssertionError('the game window did not map; windows: ' +
+                                 session.x('xwininfo', '-root', '-tree', check=False)[-3000:] +
+                                 '\nmap states: ' + ' '.join(
+                                     line.strip() for w in session.x('xdotool', 'search', '--pid', str(self.process.pid),
+                                                                      check=False).split()
+                                     for line in session.x('xwininfo', '-id', w, check=False).splitlines()
+                                     if 'Map State' in line or 'xwininfo: Window id' in line) +
+                                 '\nopenbox running: ' + str(session.wm.poll() is None) +
+                                 '\nprocess state: ' + open(f'/proc/{self.process.pid}/status').read().split('\n')[2])
         session.wait_for(lambda: self.frame_extents() is not None, 'no frame extents')
         time.sleep(0.2)  # let the first frame reach the screen
 

@@ -46,16 +46,27 @@ def memory(pid):
     return fields['Rss'] / 1024, (fields['Private_Clean'] + fields['Private_Dirty']) / 1024
 
 
-def stop(pid):
+def alive(pid):
+    """Running, not merely a zombie waiting for whoever adopted it."""
     try:
-        os.kill(pid, signal.SIGTERM)
-        for _ in range(100):
-            os.waitpid(pid, os.WNOHANG)
-            os.kill(pid, 0)
+        with open(f'/proc/{pid}/stat') as f:
+            return f.read().rsplit(')', 1)[1].split()[0] != 'Z'
+    except FileNotFoundError:
+        return False
+
+
+def stop(pid):
+    """Ends a program the probe started (its child, not ours) and waits until it is gone."""
+    for sig, wait in ((signal.SIGTERM, 5.0), (signal.SIGKILL, 5.0)):
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            return
+        end = time.monotonic() + wait
+        while alive(pid) and time.monotonic() < end:
             time.sleep(0.02)
-        os.kill(pid, signal.SIGKILL)
-    except (ProcessLookupError, ChildProcessError):
-        pass
+        if not alive(pid):
+            return
 
 
 def start(env, command):

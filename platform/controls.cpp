@@ -198,6 +198,8 @@ TWinControl::~TWinControl() {
 
 void TWinControl::SetParent(TWinControl* parent) {
   if (parent == Parent()) return;
+  // Taking a different font from the parent applies it already; otherwise the widget still needs ours.
+  const bool takesNewFont = parent && ParentFont() && !(Font() == parent->Font());
   TControl::SetParent(parent);
   handle_->setParent(parent ? parent->ClientHandle() : nullptr);
   if (parent) {
@@ -207,7 +209,7 @@ void TWinControl::SetParent(TWinControl* parent) {
       for (int i = 0; i < parent->ControlCount(); ++i)
         if (parent->Controls(i) != this && dynamic_cast<TWinControl*>(parent->Controls(i))) ++tabOrder_;
     }
-    ApplyFont();
+    if (!takesNewFont) ApplyFont();
     handle_->setVisible(Visible());
     if (auto* window = dynamic_cast<FormWindow*>(parent->Handle()->window())) handle_->installEventFilter(window);
   }

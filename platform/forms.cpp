@@ -54,7 +54,6 @@ void TForm::SetBorderIcons(const TBorderIcons& icons) {
   ApplyFrame();
 }
 
-void TForm::SetPosition(TPosition position) { position_ = position; }
 
 void TForm::SetColor(TColor color) {
   color_ = color;
@@ -88,12 +87,7 @@ void TForm::BoundsChanged() {
 void TForm::CaptionChanged() { Handle()->setWindowTitle(ToQString(Caption())); }
 
 void TForm::VisibleChanged() {
-  if (Visible() && position_ == poScreenCenter) {
-    QWidget* window = Handle();
-    window->adjustSize();
-    const QRect screen = window->screen()->geometry();
-    window->move(screen.center() - QPoint(window->frameGeometry().width() / 2, window->frameGeometry().height() / 2));
-  } else if (Visible() && !Handle()->windowHandle()) {
+  if (Visible() && !Handle()->windowHandle()) {
     // Create the native window at its final size and give it the frame's position, so the window
     // manager places the frame, not the client area, at that point.
     Handle()->adjustSize();

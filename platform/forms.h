@@ -12,7 +12,7 @@ class QApplication;
 enum TBorderStyle { bsSingle, bsSizeable };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize };
 using TBorderIcons = std::set<TBorderIcon>;
-enum TPosition { poDesigned, poScreenCenter };
+enum TPosition { poDesigned };
 
 // A top-level window with an optional menu bar above its client area.
 class TForm : public TWinControl {
@@ -30,7 +30,8 @@ class TForm : public TWinControl {
   // Left and Top are those of the frame's outer corner; a negative one is raised to 0.
   void SetBorderStyle(TBorderStyle style);
   void SetBorderIcons(const TBorderIcons& icons);
-  void SetPosition(TPosition position);
+  // The only position there is: where Left and Top say (the window is not centred).
+  void SetPosition(TPosition) {}
   TColor Color() const { return color_; }
   void SetColor(TColor color);
   TMainMenu* Menu() const { return menu_; }
@@ -72,7 +73,6 @@ class TForm : public TWinControl {
   int clientWidth_ = 0, clientHeight_ = 0;
   TBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
-  TPosition position_ = poDesigned;
   TColor color_ = clBtnFace;
   TMainMenu* menu_ = nullptr;
   bool activated_ = false;

@@ -39,6 +39,8 @@ class TestSoak : public QObject {
     form->ScaleToScreen(Screen->PixelsPerInch());
     form->Show();
     QVERIFY(QTest::qWaitForWindowActive(form->Handle()));
+    // Painting is what the screenshot tests check; here it would take the run from seconds to
+    // most of a minute (the offscreen backing store), so the window takes input but does not paint.
     form->Handle()->setUpdatesEnabled(false);
 
     // Answers the win question whenever it is open: Yes or the close box.

@@ -335,16 +335,21 @@ void SetTaskBarName(QWidget* window, const String& title) {
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   if (!x11 || !window->windowHandle()) return;
   xcb_connection_t* connection = x11->connection();
-  auto atom = [connection](const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  // Both names asked for at once: one round trip to the X server before the first frame, not two.
+  auto ask = [connection](const char* name) {
+    return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+  };
+  auto answer = [connection](xcb_intern_atom_cookie_t cookie) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return result;
   };
+  const xcb_intern_atom_cookie_t iconName = ask("_NET_WM_ICON_NAME"), utf8String = ask("UTF8_STRING");
+  const xcb_atom_t iconNameAtom = answer(iconName), utf8StringAtom = answer(utf8String);
   const QByteArray utf8 = ToQString(title).toUtf8();
   const auto id = static_cast<xcb_window_t>(window->winId());
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_ICON_NAME"), atom("UTF8_STRING"), 8,
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, iconNameAtom, utf8StringAtom, 8,
                       static_cast<std::uint32_t>(utf8.size()), utf8.constData());
   const QByteArray latin1 = ToQString(title).toLatin1();
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8,

@@ -1,14 +1,16 @@
 // Shared test helpers: the program's own start-up for Qt Test, a main window on a set clock,
-// the board read off the tiles, and a hook for answering modal dialogs.
+// the board read off the tiles, and a watch that answers modal dialogs.
 #pragma once
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <source_location>
 
 #include "app/form1.h"
 #include "platform/clock.h"
@@ -86,21 +88,61 @@ struct Window {
   std::unique_ptr<TForm1> form;
 };
 
-// Runs `answer` on the next modal dialog as soon as it is open (from inside its event loop).
-// The returned timer may be deleted to call it off.
-inline QTimer* WhenDialogOpens(std::function<void(QDialog*)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer)] {
+// Answers the next modal dialog from inside its event loop, for as long as the watch lives (a
+// test's locals that `answer` refers to outlive it). A dialog that never opens fails the test
+// when the watch ends; a dialog still open a moment after the answer fails it too, and is closed
+// so that the test goes on instead of waiting in the dialog's loop.
+class DialogWatch {
+ public:
+  enum Expect { Opens, NeverOpens };
+  explicit DialogWatch(std::function<void(QDialog*)> answer, Expect expect = Opens,
+                       std::source_location where = std::source_location::current())
+      : answer_(std::move(answer)), expect_(expect), where_(where) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+  }
+  ~DialogWatch() {
+    timer_.stop();
+    if (QTest::currentTestFailed()) return;
+    if (expect_ == Opens && !opened_)
+      QTest::qFail("the dialog never opened", where_.file_name(), static_cast<int>(where_.line()));
+    if (expect_ == NeverOpens && opened_)
+      QTest::qFail("a dialog opened", where_.file_name(), static_cast<int>(where_.line()));
+  }
+  DialogWatch(const DialogWatch&) = delete;
+  DialogWatch& operator=(const DialogWatch&) = delete;
+  bool Opened() const { return opened_; }
+
+ private:
+  static constexpr int kAnswerMs = 2000;  // a loaded machine still closes a dialog well within this
+
+  void Poll() {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(dialog);
-  });
-  timer->start();
-  return timer;
-}
+    timer_.stop();
+    opened_ = true;
+    QPointer<QDialog> asked = dialog;
+    QTimer::singleShot(kAnswerMs, &guard_, [this, asked] {
+      if (!asked || !asked->isVisible()) return;
+      if (!QTest::currentTestFailed())
+        QTest::qFail("the dialog was still open after the answer", where_.file_name(), static_cast<int>(where_.line()));
+      asked->reject();
+    });
+    if (expect_ == NeverOpens) {
+      dialog->reject();
+      return;
+    }
+    answer_(dialog);
+  }
+
+  std::function<void(QDialog*)> answer_;
+  Expect expect_;
+  std::source_location where_;
+  bool opened_ = false;
+  QTimer timer_;
+  QObject guard_;  // ends the pending check with the watch
+};
 
 inline QPushButton* DialogButton(QDialog* dialog, const QString& text) {
   for (QPushButton* button : dialog->findChildren<QPushButton*>())

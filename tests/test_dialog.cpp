@@ -13,7 +13,7 @@ const QString kLines[] = {QStringLiteral(u"            Поздравляем!")
 
 // Opens the win question over a shown main window and hands the dialog to `look` before answering `key`.
 TModalResult Ask(const std::function<void(QDialog*)>& look, Qt::Key key = Qt::Key_Escape) {
-  WhenDialogOpens([&](QDialog* dialog) {
+  DialogWatch watch([&](QDialog* dialog) {
     look(dialog);
     QTest::keyClick(dialog->focusWidget(), key);
   });
@@ -95,7 +95,7 @@ class TestDialog : public QObject {
   void closeAnswersCancel() {
     Window window;
     QPointer<QDialog> seen;
-    WhenDialogOpens([&](QDialog* dialog) {
+    DialogWatch watch([&](QDialog* dialog) {
       seen = dialog;
       dialog->windowHandle()->close();
     });
@@ -109,7 +109,7 @@ class TestDialog : public QObject {
     const int half = QGuiApplication::primaryScreen()->geometry().width() / 2;
     bool wrapped = false;
     int width = 0;
-    WhenDialogOpens([&](QDialog* dialog) {
+    DialogWatch watch([&](QDialog* dialog) {
       auto* label = dialog->findChild<QLabel*>();
       wrapped = label->wordWrap();
       width = label->width();

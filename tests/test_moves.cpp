@@ -87,14 +87,12 @@ class TestMoves : public QObject {
   void dealtSolvedBoardWinsOnAStuckTile() {
     Window window(true, kSolvedDealTime, 0);
     QCOMPARE(window.board(), QStringLiteral("1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 15 0"));
-    bool asked = false;
-    WhenDialogOpens([&](QDialog* dialog) {
-      asked = true;
+    DialogWatch watch([&](QDialog* dialog) {
       QCOMPARE(window.hiddenTiles(), 16);  // the whole picture shows behind the question
       dialog->windowHandle()->close();     // cancel
     });
     ClickOn(window.form.get(), window->Button1);
-    QVERIFY(asked);
+    QVERIFY2(watch.Opened(), "no win dialog");
     QCOMPARE(window.hiddenTiles(), 16);
   }
 
@@ -107,15 +105,10 @@ class TestMoves : public QObject {
   void dealtSolvedBoardNeighbourMoves() {
     QFETCH(int, cell);
     Window window(true, kSolvedDealTime, 0);
-    bool asked = false;
-    QTimer* watch = WhenDialogOpens([&](QDialog* dialog) {
-      asked = true;
-      dialog->reject();
-    });
+    DialogWatch watch(nullptr, DialogWatch::NeverOpens);
     ClickOn(window.form.get(), window->Tiles[static_cast<std::size_t>(cell)]);
     QTest::qWait(30);
-    delete watch;
-    QVERIFY(!asked);
+    QVERIFY2(!watch.Opened(), "the win dialog opened");
     QCOMPARE(window->EmptyCell, cell);
     QCOMPARE(window.hiddenTiles(), 1);
   }
@@ -124,8 +117,7 @@ class TestMoves : public QObject {
   void completingMoveWins() {
     Window window(true, 0, 0);
     window.setBoard({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 15});
-    QString text;
-    WhenDialogOpens([&](QDialog* dialog) {
+    DialogWatch watch([&](QDialog* dialog) {
       QCOMPARE(window.hiddenTiles(), 16);
       QCOMPARE(dialog->windowTitle(), QStringLiteral("Zorvanka"));
       QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);  // Esc answers No
@@ -157,7 +149,7 @@ class TestMoves : public QObject {
     Window window(true, kSolvedDealTime, 0);
     int deals = 0;
     SetClock(kNoon, 3, &deals);  // the next deal: the noon board over Image4
-    WhenDialogOpens([&](QDialog* dialog) {
+    DialogWatch watch([&](QDialog* dialog) {
       QWidget* focus = dialog->focusWidget();
       if (how == "Y") QTest::keyClick(focus, Qt::Key_Y);
       if (how == "Alt+Y") QTest::keyClick(focus, Qt::Key_Y, Qt::AltModifier);
@@ -205,7 +197,7 @@ class TestMoves : public QObject {
     SetClock(kNoon, 0, &dealsWhileAsking);
     auto* bar = static_cast<QMainWindow*>(window->Handle())->menuBar();
     bool checked = false;
-    WhenDialogOpens([&](QDialog* dialog) {
+    DialogWatch watch([&](QDialog* dialog) {
       window->Button2->Show();  // even a tile shown again cannot be reached
       ClickOn(window.form.get(), window->Button2);
       QTest::mouseClick(NativeWindow(window.form.get()), Qt::LeftButton, Qt::NoModifier,

@@ -1,4 +1,5 @@
 // The seven pictures the program carries, and how damaged picture data is handled.
+#include <QCryptographicHash>
 #include <QImage>
 #include <QTemporaryFile>
 #include <QTest>
@@ -40,12 +41,24 @@ class TestPictures : public QObject {
   Q_OBJECT
  private slots:
   // Each picture is progressive 8-bit JPEG, 417 x 417, three components sampled 1 x 1, and decodes.
+  // The decoded pixels are exactly those of `djpeg -dct int` (the accurate integer IDCT): the
+  // SHA-256 of its RGB output.
   void embeddedPictures_data() {
     QTest::addColumn<int>("index");
-    for (int i = 0; i < 7; ++i) QTest::addRow("Picture%d", i + 1) << i;
+    QTest::addColumn<QByteArray>("digest");
+    const char* const digests[] = {
+        "afadf4eed82819cc7d25a320beeb5dc0dfe6f2237a6bf07192ad431a5689fd34",
+        "b441f6dd6ccdca95fe0c9990fde6cda341fa90f4b1be3e31c3ce27abef423f28",
+        "cfc6caefee7ef81109e6beb993ac4f3057794b95afcf1159ac774a9c97b4ac3a",
+        "86de55a3050a8062beb4eca39190ef00693debeba2765086096b737357380cd1",
+        "d73c2031ccb5531a5380da5022ccc7469e42637e35688e57400b74e990daa9d4",
+        "c69300b034f6ad35cf10107e12411de4365a01fa3f88f823e65211e4eae81176",
+        "e1d36e74b438e9ab4bca551f54f7894cc1f9368a4f9e6109a85d2a15ad5a58c2"};
+    for (int i = 0; i < 7; ++i) QTest::addRow("Picture%d", i + 1) << i << QByteArray(digests[i]);
   }
   void embeddedPictures() {
     QFETCH(int, index);
+    QFETCH(QByteArray, digest);
     const auto data = kPictures[index];
     TJpegInfo info;
     std::string error;
@@ -62,6 +75,8 @@ class TestPictures : public QObject {
     QCOMPARE(image.Width, 417);
     QCOMPARE(image.Height, 417);
     QCOMPARE(image.Pixels.size(), std::size_t{417 * 417 * 3});
+    const QByteArray pixels(reinterpret_cast<const char*>(image.Pixels.data()), static_cast<qsizetype>(image.Pixels.size()));
+    QCOMPARE(QCryptographicHash::hash(pixels, QCryptographicHash::Sha256).toHex(), digest);
     // A colour photograph: the channels differ somewhere (not a grey fill).
     long long chroma = 0;
     for (std::size_t p = 0; p < image.Pixels.size(); p += 3)

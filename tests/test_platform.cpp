@@ -1,5 +1,8 @@
 // The run-time library: number <-> text, code page 1251, rounding and the clock seam.
 #include <QTest>
+#include <cstdlib>
+#include <ctime>
+#include <iconv.h>
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -35,14 +38,32 @@ class TestPlatform : public QObject {
     } else {
       QVERIFY_THROWS_EXCEPTION(EConvertError, StrToInt(text.toStdString()));
     }
-    for (int n : {0, 9, 10, 15, -15, 2147483647}) QCOMPARE(QString::fromStdString(IntToStr(n)), QString::number(n));
   }
 
-  // Code page 1251 bytes come out as the same Cyrillic characters.
-  void cyrillic() {
+  // Numbers become plain decimal text: no separators, no plus sign, whatever the locale.
+  void intToStr() {
+    for (int n : {0, 9, 10, 15, -15, 2147483647, -2147483647 - 1})
+      QCOMPARE(QString::fromStdString(IntToStr(n)), QString::number(n));
+  }
+
+  // All 256 bytes of code page 1251 give the characters that the C library's own converter gives
+  // (iconv's CP1251); its one unassigned byte, 0x98, gives U+FFFD.
+  void codePageTable() {
+    iconv_t converter = iconv_open("UTF-32LE", "CP1251");
+    QVERIFY(converter != reinterpret_cast<iconv_t>(-1));
+    for (int byte = 0; byte < 256; ++byte) {
+      char in = static_cast<char>(byte);
+      char32_t out = 0;
+      char* from = &in;
+      char* to = reinterpret_cast<char*>(&out);
+      std::size_t left = 1, room = sizeof out;
+      const bool assigned = iconv(converter, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
+      iconv(converter, nullptr, nullptr, nullptr, nullptr);
+      QVERIFY2(Cp1251ToUnicode(static_cast<unsigned char>(byte)) == (assigned ? out : char32_t{0xFFFD}),
+               qPrintable(QStringLiteral("byte 0x%1").arg(byte, 2, 16, QChar('0'))));
+    }
+    iconv_close(converter);
     QCOMPARE(QString::fromStdString(Cp1251ToUtf8("\xC0\xE1\xFF \xA8\xB8 \xB9 abc")), QStringLiteral(u"Абя Ёё № abc"));
-    QCOMPARE(Cp1251ToUnicode(0x88), char32_t{0x20AC});
-    QCOMPARE(Cp1251ToUnicode(0x98), char32_t{0xFFFD});
   }
 
   // MulDiv rounds to the nearest, halves away from zero.
@@ -67,9 +88,37 @@ class TestPlatform : public QObject {
     TRandom copy = RandomState();
     QCOMPARE(Random(1000), copy.Next(1000));
     SetClockForTesting({});
+  }
+
+  // The real clock is UTC whatever the zone: it matches the C library's UTC reading, and Randomize
+  // seeds from it, also in a zone 5 h 45 min east of UTC and one 10 h west.
+  void realClockIsUtc_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("UTC+5:45") << QByteArray("XYZ-5:45");
+    QTest::newRow("UTC-10") << QByteArray("HST10");
+  }
+  void realClockIsUtc() {
+    QFETCH(QByteArray, zone);
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
     TSystemTime now{};
     GetSystemTime(now);
-    QVERIFY(now.wYear >= 2024 && now.wHour < 24 && now.wMilliseconds < 1000);
+    Randomize();
+    const std::uint32_t seed = RandomState().Seed;
+    const std::time_t t = std::time(nullptr);
+    if (saved.isNull()) qunsetenv("TZ"); else qputenv("TZ", saved);
+    tzset();
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    const int clock = (now.wHour * 60 + now.wMinute) * 60 + now.wSecond;
+    const int library = (utc.tm_hour * 60 + utc.tm_min) * 60 + utc.tm_sec;
+    const auto apart = [](int a, int b) { const int d = std::abs(a - b); return std::min(d, 86400 - d); };
+    QVERIFY2(apart(clock, library) <= 2, qPrintable(QStringLiteral("%1 s against %2 s").arg(clock).arg(library)));
+    QVERIFY(now.wMilliseconds < 1000);
+    QCOMPARE(int(now.wYear), utc.tm_year + 1900);
+    QVERIFY(apart(static_cast<int>(seed / 1000), library) <= 2);
   }
 };
 

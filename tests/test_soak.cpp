@@ -43,8 +43,9 @@ class TestSoak : public QObject {
     // most of a minute (the offscreen backing store), so the window takes input but does not paint.
     form->Handle()->setUpdatesEnabled(false);
 
-    // Answers the win question whenever it is open: Yes or the close box.
-    int wins = 0, yes = 0, cancels = 0;
+    // Answers the win question whenever it is open: Yes or the close box. A Yes counts once the
+    // deal it asks for has followed (the tick count is read once a deal).
+    int wins = 0, yes = 0, cancels = 0, dealsAtYes = -1;
     QTimer answerer;
     answerer.setInterval(0);
     connect(&answerer, &QTimer::timeout, [&] {
@@ -52,7 +53,7 @@ class TestSoak : public QObject {
       if (!dialog || !dialog->isVisible()) return;
       ++wins;
       if (dice(5) < 3) {
-        ++yes;
+        dealsAtYes = deals;
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Y);
       } else {
         ++cancels;
@@ -69,6 +70,11 @@ class TestSoak : public QObject {
         failure = QStringLiteral("seed %1, action %2 (%3): %4").arg(kSeed).arg(action).arg(what, why);
         return false;
       };
+      if (dealsAtYes >= 0 && !QApplication::activeModalWidget()) {
+        if (deals != dealsAtYes + 1) return fail(QStringLiteral("Yes was followed by %1 deals").arg(deals - dealsAtYes));
+        ++yes;
+        dealsAtYes = -1;
+      }
       if (hidden == 16) {  // won: the whole picture until Yes or "New"
         for (int c = 0; c < 15; ++c)
           if (form->Tiles[static_cast<std::size_t>(c)]->Caption() != std::to_string(c + 1)) return fail("won but not in order");

@@ -168,11 +168,10 @@ class TestWindow : public QObject {
   void gapShowsThePicture() {
     Window window(true, 0, 0);  // gap in cell 7 (left 312, top 128), Image1
     const QImage shot = window->ClientHandle()->grab().toImage();
-    const TRgbImage* picture = window->Image1->Bitmap();
-    QVERIFY(picture);
-    auto pixel = [&](int x, int y) { return QColor::fromRgb(picture->Rgb(x, y)); };
-    for (const QPoint at : {QPoint(320, 140), QPoint(400, 220), QPoint(360, 180)})
-      QCOMPARE(shot.pixelColor(at), pixel(at.x(), at.y() - 24));
+    // Picture 1 as `djpeg -dct int` decodes it, at (x, y - 24).
+    const struct { QPoint at; QRgb rgb; } reference[] = {
+        {{320, 140}, 0x586049}, {{400, 220}, 0x8EB14D}, {{360, 180}, 0x637B31}};
+    for (const auto& [at, rgb] : reference) QCOMPARE(shot.pixel(at) & 0xFFFFFFu, rgb);
     QCOMPARE(shot.pixelColor(200, 12), window->ToolBar1->Handle()->palette().color(QPalette::Button));
     // The tiles lie over the strip's lowest row, and the higher-numbered over its neighbour.
     const QImage button2 = window->Button2->Handle()->grab().toImage();
@@ -296,6 +295,17 @@ class TestWindow : public QObject {
     ClickOn(window.form.get(), window->Button12);  // cell 11: below the gap in cell 7
     QCOMPARE(window->EmptyCell, 11);
     QCOMPARE(Focused(window), nullptr);
+  }
+
+  // A designed position off the screen's top-left is raised to (0, 0).
+  void negativePositionRaisedToZero() {
+    Window window(false);
+    window->SetBounds(-40, -7, 0, 0);
+    window->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(window->Handle()));
+    QCOMPARE(window->Handle()->frameGeometry().topLeft(), QPoint(0, 0));
+    window->SetBounds(-40, 348, 0, 0);
+    QTRY_COMPARE(window->Handle()->frameGeometry().topLeft(), QPoint(0, 348));
   }
 
   // "Exit" and the close box close the window at once.

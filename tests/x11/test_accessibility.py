@@ -1,25 +1,20 @@
 """A screen reader's view of the game: the tiles of a known deal read through AT-SPI, one pressed."""
 import os
-import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xsession import Game, XSession, start_session_bus  # noqa: E402
+from xsession import MIDNIGHT, PITCH, SOLVED_DEAL, Game, XSession  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
-MIDNIGHT = '2026-12-24 00:00:00.000'     # deals 4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12
-SOLVED_DEAL = '2026-12-24 00:01:13.766'  # deals the solved order
 
 
 class Accessibility(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.bus, address = start_session_bus()
-        os.environ['DBUS_SESSION_BUS_ADDRESS'] = address
         cls.session = XSession()
-        cls.session.env['DBUS_SESSION_BUS_ADDRESS'] = address
+        os.environ['DBUS_SESSION_BUS_ADDRESS'] = cls.session.bus_address
         global pyatspi
         import pyatspi  # connects to the bus named above
         # Start the accessibility bus and its registry now, before any program looks for them.
@@ -28,10 +23,8 @@ class Accessibility(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        # The accessibility bus and its registry end with the session's bus (close() checks).
         cls.session.close()
-        cls.bus.terminate()
-        cls.bus.wait(5)
-        # The bus launcher and registry end with the private session bus.
 
     def application(self, game):
         def find():
@@ -40,7 +33,7 @@ class Accessibility(unittest.TestCase):
                 if app is not None and app.get_process_id() == game.process.pid:
                     return app
             return None
-        return self.session.wait_for(find, 'the game never appeared on the accessibility bus', timeout=20)
+        return self.session.wait_for(find, lambda: game.explain('the game never appeared on the accessibility bus'), timeout=20)
 
     def buttons(self, node):
         found = []
@@ -72,7 +65,7 @@ class Accessibility(unittest.TestCase):
         self.assertEqual(sorted(int(t.name) for t in tiles), list(range(1, 16)))
         # Tile 7 now stands in the last column (cell 7), where the gap was.
         seven = next(t for t in tiles if t.name == '7')
-        self.assertEqual(seven.queryComponent().getExtents(pyatspi.WINDOW_COORDS).x, 312)
+        self.assertEqual(seven.queryComponent().getExtents(pyatspi.WINDOW_COORDS).x, 3 * PITCH)
 
     def press(self, node):
         action = node.queryAction()
@@ -86,7 +79,7 @@ class Accessibility(unittest.TestCase):
         _, tiles = self.tile_names(app)
         self.press(next(t for t in tiles if t.name == '1'))  # cannot move: the win test finds the order
         dialog = self.session.wait_for(lambda: next((w for w in app if w is not None and w.name == 'Zorvanka'), None),
-                                       'no win dialog on the accessibility bus')
+                                       lambda: game.explain('no win dialog on the accessibility bus'))
         texts = []
         def walk(node):
             for child in node:
@@ -98,7 +91,7 @@ class Accessibility(unittest.TestCase):
         self.assertEqual(texts, ['            Поздравляем!\n          Вы выиграли ! ! !\n      Желаете продолжить?'])
         self.assertEqual(sorted(b.name for b in self.buttons(dialog)), ['No', 'Yes'])
         self.press(next(b for b in self.buttons(dialog) if b.name == 'No'))
-        self.assertEqual(game.wait_exit(), 0)
+        game.wait_exit(0)
 
 
 if __name__ == '__main__':

@@ -6,18 +6,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xsession import Game, XSession, decode_picture  # noqa: E402
+from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, MIDNIGHT, SOLVED_DEAL, Game, XSession,  # noqa: E402
+                      cell_box, decode_picture)
 
 BINARY = os.environ['ZORVANKA_BINARY']
 PICTURES = [decode_picture(os.path.join(os.environ['ZORVANKA_PICTURES'], f'picture{i}.jpg')) for i in range(1, 8)]
-MIDNIGHT = '2026-12-24 00:00:00.000'       # deals 4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12
-SOLVED_DEAL = '2026-12-24 00:01:13.766'    # deals the solved order
-
-
-def cell_box(cell, margin=6):
-    """The inside of a cell's tile, in client-area coordinates (left, top, right, bottom)."""
-    left, top = 104 * (cell % 4), 24 + 104 * (cell // 4)
-    return left + margin, top + margin, min(left + 105 - margin, 415), min(top + 105 - margin, 439)
 
 
 class RealWindow(unittest.TestCase):
@@ -43,7 +36,7 @@ class RealWindow(unittest.TestCase):
         while True:
             for menu in range(10, 60):
                 for index, picture in enumerate(PICTURES):
-                    if all(shot[menu + y][x] == picture[y - 24][x]
+                    if all(shot[menu + y][x] == picture[y - GRID_TOP][x]
                            for y in range(top, bottom, 7) for x in range(left, right, 7)):
                         return menu, index
             if time.monotonic() > end:
@@ -53,7 +46,7 @@ class RealWindow(unittest.TestCase):
 
     def shows_picture(self, shot, menu, picture, cell):
         left, top, right, bottom = cell_box(cell)
-        return all(shot[menu + y][x] == PICTURES[picture][y - 24][x]
+        return all(shot[menu + y][x] == PICTURES[picture][y - GRID_TOP][x]
                    for y in range(top, bottom, 5) for x in range(left, right, 5))
 
     def cells_showing_picture(self, game, menu, picture):
@@ -77,8 +70,7 @@ class RealWindow(unittest.TestCase):
         return sorted({c for p in range(7) for c in range(16) if self.shows_picture(shot, menu, p, c)})
 
     def click_cell(self, game, menu, cell):
-        left, top, right, bottom = cell_box(cell)
-        game.click((left + right) // 2, menu + (top + bottom) // 2)
+        game.click_cell(cell, menu)
 
     def dialog(self, game):
         def find():
@@ -86,22 +78,24 @@ class RealWindow(unittest.TestCase):
             for w in out.split():
                 if re.search(r'= "Zorvanka"$', game.prop('_NET_WM_NAME', w).strip()):
                     return w
+            if game.process.poll() is not None:
+                raise AssertionError(game.explain(f'zorvanka ended with exit code {game.process.returncode}'))
             return None
-        return self.session.wait_for(find, 'the win dialog did not open')
+        return self.session.wait_for(find, lambda: game.explain('the win dialog did not open'))
 
     # --- the tests ---
     def test_frame_title_and_position(self):
         """Title exactly "Zorvanka.", frame corner at (211, 348), client width 416, neither resizable nor maximisable."""
         game = self.start()
-        self.assertEqual(game.title(), 'Zorvanka.')
+        self.assertEqual(game.title(), 'Zorvanka.')  # Game() checks it too, at once
         self.assertIn('= "Zorvanka"', game.prop('_NET_WM_ICON_NAME'))  # the task bar's name: the application title
         x, y, width, height = game.client_geometry()
         left, right, top, bottom = game.frame_extents()
         self.assertEqual((x - left, y - top), (211, 348))
-        self.assertEqual(width, 416)
+        self.assertEqual(width, CLIENT_WIDTH)
         hints = game.prop('WM_NORMAL_HINTS')
-        self.assertIn(f'minimum size: 416 by {height}', hints)
-        self.assertIn(f'maximum size: 416 by {height}', hints)
+        self.assertIn(f'minimum size: {CLIENT_WIDTH} by {height}', hints)
+        self.assertIn(f'maximum size: {CLIENT_WIDTH} by {height}', hints)
         actions = game.prop('_NET_WM_ALLOWED_ACTIONS')
         for forbidden in ('_NET_WM_ACTION_RESIZE', '_NET_WM_ACTION_MAXIMIZE_HORZ', '_NET_WM_ACTION_MAXIMIZE_VERT'):
             self.assertNotIn(forbidden, actions)
@@ -114,7 +108,7 @@ class RealWindow(unittest.TestCase):
         game = self.start()
         shot = game.screenshot()
         menu, picture = self.layout(game, shot)
-        self.assertEqual(len(shot) - menu, 440)
+        self.assertEqual(len(shot) - menu, CLIENT_HEIGHT)
         self.expect_cells(game, menu, picture, [7])
 
     def test_clicks_move_only_neighbours(self):
@@ -146,7 +140,7 @@ class RealWindow(unittest.TestCase):
         self.expect_cells(game, menu, picture, list(range(16)))
         self.session.x('xdotool', 'windowactivate', '--sync', dialog, check=False)
         game.key('Escape')
-        self.assertEqual(game.wait_exit(), 0)
+        game.wait_exit(0)
 
     def test_win_then_yes_deals_again(self):
         """Yes brings the tiles back with a new deal (the frozen clock deals the solved order once more)."""
@@ -167,31 +161,37 @@ class RealWindow(unittest.TestCase):
         game.key('alt+F4')
         self.session.wait_for(lambda: game.prop('_NET_WM_NAME', dialog).find('Zorvanka') < 0, 'dialog still open')
         time.sleep(0.3)
-        self.assertIsNone(game.process.poll())
+        self.assertIsNone(game.process.poll(), game.explain('zorvanka ended after cancel'))
         self.click_cell(game, menu, 5)
         self.expect_cells(game, menu, picture, list(range(16)))
-        game.click(20, menu // 2)          # "Game"
-        game.click(30, menu + menu // 2 + 4)  # "New", the first entry
+        game.choose('New', menu)
         self.session.wait_for(lambda: self.cells_showing_any_picture(game, menu) == [15], 'no new deal')
 
     def test_exit_close_box_and_alt_f4_end_with_zero(self):
         """"Exit", the frame's close box and Alt+F4 each end the program at once with exit code 0."""
         game = self.start()
         menu, _ = self.layout(game, game.screenshot())
-        game.click(20, menu // 2)
-        game.click(30, menu + menu // 2 + 4 + 22)  # "Exit", the second entry
-        self.assertEqual(game.wait_exit(), 0)
+        game.choose('Exit', menu)
+        game.wait_exit(0)
 
         game = self.start()
         x, y, width, _ = game.client_geometry()
         left, right, top, _ = game.frame_extents()
         self.session.x('xdotool', 'mousemove', str(x + width + right - 9), str(y - top // 2), 'click', '1')
-        self.assertEqual(game.wait_exit(), 0)
+        game.wait_exit(0)
 
         game = self.start()
         self.session.x('xdotool', 'windowactivate', '--sync', game.window, check=False)
         game.key('alt+F4')
-        self.assertEqual(game.wait_exit(), 0)
+        game.wait_exit(0)
+
+    def test_deal_seeded_from_utc_whatever_the_zone(self):
+        """In a zone 5 h 45 min east of UTC, midnight UTC still deals the midnight board (gap in cell 7)."""
+        # libfaketime reads the frozen time in the process's own zone: 05:45 there is midnight UTC.
+        game = Game(self.session, BINARY, '2026-12-24 05:45:00.000', {'TZ': 'XYZ-5:45'})
+        self.addCleanup(game.close)
+        menu, picture = self.layout(game, game.screenshot())
+        self.expect_cells(game, menu, picture, [7])
 
 
 if __name__ == '__main__':

@@ -1,29 +1,136 @@
-"""A private X session for tests: Xvfb on a free display, openbox, and the game started in it
-with a set wall clock, driven with real input events (XTest through xdotool) and watched from outside."""
+"""A private X session for tests: Xvfb on a free display, openbox and a D-Bus session bus of its
+own, and the game started in it with a set wall clock, driven with real input events (XTest
+through xdotool) and watched from outside. Also the board's geometry, the menu and the clocks
+that every test of the real binary shares."""
+import glob
 import os
 import re
 import shutil
 import signal
 import subprocess
+import sysconfig
 import tempfile
 import time
+import uuid
 
-FAKETIME = '/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1'
+
+def _faketime():
+    """libfaketime for this machine's architecture (Debian puts it under the multiarch triplet)."""
+    triplet = sysconfig.get_config_var('MULTIARCH') or ''
+    path = f'/usr/lib/{triplet}/faketime/libfaketime.so.1'
+    if triplet and os.path.exists(path):
+        return path
+    found = sorted(glob.glob('/usr/lib/*/faketime/libfaketime.so.1'))
+    return found[0] if found else path
+
+
+FAKETIME = _faketime()
+
+# Wall clocks (UTC) and the boards they deal.
+MIDNIGHT = '2026-12-24 00:00:00.000'     # 4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12, gap in cell 7
+SOLVED_DEAL = '2026-12-24 00:01:13.766'  # the solved order, gap in cell 15
+NOON = '2026-12-24 12:00:00.000'         # 10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12, gap in cell 1
+
+# The board as designed (96 pixels per inch): 105-pixel tiles on a 104-pixel pitch from (0, 24)
+# of a 416 x 440 client area, below the menu bar.
+CLIENT_WIDTH, CLIENT_HEIGHT = 416, 440
+PITCH, TILE, GRID_TOP = 104, 105, 24
+# The menu "Game" on the bar, its entries one below the other.
+MENU_ENTRIES = ('New', 'Exit')
+MENU_ENTRY_HEIGHT = 22
+
+# Every process a session starts carries this variable, so whatever outlives the session is found.
+MARKER = 'ZORVANKA_TEST_SESSION'
+
+
+def cell_box(cell, margin=6, scale=(1, 1)):
+    """The inside of a cell's tile in client-area coordinates (left, top, right, bottom), the
+    layout scaled by scale[0] / scale[1] as the program fits it to the screen."""
+    m, d = scale
+    edge = lambda v: (2 * v * m + d) // (2 * d)
+    left, top = edge(PITCH * (cell % 4)), edge(GRID_TOP + PITCH * (cell // 4))
+    right, bottom = edge(PITCH * (cell % 4) + TILE), edge(GRID_TOP + PITCH * (cell // 4) + TILE)
+    return (left + margin, top + margin, min(right - margin, edge(CLIENT_WIDTH) - 1),
+            min(bottom - margin, edge(CLIENT_HEIGHT) - 1))
+
+
+def cell_centre(cell, scale=(1, 1)):
+    left, top, right, bottom = cell_box(cell, 0, scale)
+    return (left + right) // 2, (top + bottom) // 2
 
 
 def run(*args, env=None, check=True, timeout=20):
     return subprocess.run(args, env=env, check=check, timeout=timeout, capture_output=True, text=True).stdout
 
 
-class XSession:
-    """Xvfb and openbox, stopped again by close() (also after a failed test)."""
+def marked_processes(value=None):
+    """(pid, command) of the running processes that a test session started (any session, or the
+    one whose marker is `value`)."""
+    found = []
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f'/proc/{entry}/environ', 'rb') as f:
+                environ = f.read().split(b'\0')
+            with open(f'/proc/{entry}/stat') as f:
+                if f.read().rsplit(')', 1)[1].split()[0] == 'Z':
+                    continue
+            with open(f'/proc/{entry}/cmdline', 'rb') as f:
+                command = f.read().replace(b'\0', b' ').decode(errors='replace').strip()
+        except OSError:
+            continue
+        for item in environ:
+            if item.startswith(MARKER.encode() + b'=') and (value is None or item == f'{MARKER}={value}'.encode()):
+                found.append((int(entry), command))
+                break
+    return found
 
-    def __init__(self, width=1920, height=1200):
+
+def start_session_bus(env):
+    """A private D-Bus session bus: (process, address). Services it starts on demand (the
+    accessibility bus among them) inherit `env`, marker included."""
+    read, write = os.pipe()
+    config = tempfile.NamedTemporaryFile('w', suffix='.conf', delete=False)
+    config.write('<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>'
+                 '<standard_session_servicedirs/><policy context="default"><allow send_destination="*" eavesdrop="true"/>'
+                 '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>')
+    config.close()
+    bus = subprocess.Popen(['dbus-daemon', f'--config-file={config.name}', '--nofork', f'--print-address={write}'],
+                           pass_fds=[write], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        address = f.readline().strip()
+    os.unlink(config.name)
+    if not address:
+        raise AssertionError('dbus-daemon did not start')
+    return bus, address
+
+
+def _stop(process, grace=5):
+    if process is not None and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class XSession:
+    """Xvfb, openbox and a session bus, stopped again by close() (also after a failed test).
+    `session_bus=False` leaves the session without a bus, as a bare X login would be.
+    `resources` are X resources put on the root window before anything starts (e.g. Xft.dpi)."""
+
+    def __init__(self, width=1920, height=1200, session_bus=True, resources=None):
         self.tmp = tempfile.mkdtemp(prefix='zorvanka-x11-')
+        self.marker = uuid.uuid4().hex
+        self.session_bus = session_bus
+        self.resources = resources
         # Now and then a freshly started openbox manages no window at all (seen on loaded machines,
         # never with our program at fault): then the whole session is started again.
         for attempt in range(3):
-            self.xvfb = self.wm = None
+            self.xvfb = self.wm = self.bus = None
             try:
                 self._start(width, height)
                 return
@@ -32,9 +139,12 @@ class XSession:
         raise AssertionError('no X session with a working window manager after three tries')
 
     def _start(self, width, height):
+        base = dict(os.environ, XDG_RUNTIME_DIR=self.tmp, **{MARKER: self.marker})
+        for name in ('QT_QPA_PLATFORM', 'WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'DISPLAY'):
+            base.pop(name, None)
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', f'{width}x{height}x24',
-                                      '-nolisten', 'tcp', '-noreset'], pass_fds=[write],
+                                      '-nolisten', 'tcp', '-noreset'], pass_fds=[write], env=base,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:
@@ -42,9 +152,14 @@ class XSession:
         if not number:
             raise AssertionError('Xvfb did not start')
         self.display = ':' + number
-        self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=self.tmp)
-        self.env.pop('QT_QPA_PLATFORM', None)
-        self.env.pop('WAYLAND_DISPLAY', None)
+        self.env = dict(base, DISPLAY=self.display)
+        if self.resources:
+            subprocess.run(['xrdb', '-merge'], input=self.resources, text=True, env=self.env, check=True, timeout=20)
+        if self.session_bus:
+            # Without a bus, libdbus in the game would autolaunch one through dbus-launch (where
+            # that is installed), which outlives the test.
+            self.bus, self.bus_address = start_session_bus(self.env)
+            self.env['DBUS_SESSION_BUS_ADDRESS'] = self.bus_address
         self.wm = subprocess.Popen(['openbox', '--sm-disable'], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # openbox names itself on the root window early, and sets the work area only once it has
@@ -65,28 +180,38 @@ class XSession:
                       'the warm-up window stayed')
 
     def _stop(self):
-        for p in (self.wm, self.xvfb):
-            if p is not None and p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        for p in (self.wm, self.xvfb, self.bus):
+            _stop(p)
 
     def close(self):
+        """Ends the session; raises AssertionError if anything it started outlives it."""
         self._stop()
         shutil.rmtree(self.tmp, ignore_errors=True)
+        # Services started on the bus (the accessibility bus, its registry) leave when it goes.
+        end = time.monotonic() + 10
+        while marked_processes(self.marker) and time.monotonic() < end:
+            time.sleep(0.05)
+        left = marked_processes(self.marker)
+        for pid, _ in left:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        if left:
+            raise AssertionError('still running after the X session ended: ' +
+                                 '; '.join(f'{pid} {command}' for pid, command in left))
 
     @staticmethod
     def wait_for(predicate, what, timeout=30.0):
+        """The first true value of predicate(); `what` (text, or a function giving it) says what
+        did not happen."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             value = predicate()
             if value:
                 return value
             time.sleep(0.05)
-        raise AssertionError(f'timed out: {what}')
+        raise AssertionError(f'timed out: {what() if callable(what) else what}')
 
     def x(self, *args, check=True):
         return run(*args, env=self.env, check=check)
@@ -95,36 +220,36 @@ class XSession:
 class Game:
     """The zorvanka binary in a session, its wall clock frozen at `clock` (UTC), monotonic clock real."""
 
-    def __init__(self, session, binary, clock='2026-12-24 00:00:00.000', extra_env=None, wrapper=(), timeout=60.0):
+    TITLE = 'Zorvanka.'
+
+    def __init__(self, session, binary, clock=MIDNIGHT, extra_env=None, wrapper=(), timeout=60.0):
         self.session = session
         env = dict(session.env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
         env.update(extra_env or {})
         self.log = tempfile.TemporaryFile(mode='w+')
         self.process = subprocess.Popen([*wrapper, binary], env=env, stdout=subprocess.DEVNULL, stderr=self.log)
-        try:
-            self.window = session.wait_for(self._find_window, 'the game window did not map', timeout)
-        except AssertionError:
-            raise AssertionError('the game window did not map; windows: ' +
-                                 session.x('xwininfo', '-root', '-tree', check=False)[-3000:] +
-                                 '\nmap states: ' + ' '.join(
-                                     line.strip() for w in session.x('xdotool', 'search', '--pid', str(self.process.pid),
-                                                                      check=False).split()
-                                     for line in session.x('xwininfo', '-id', w, check=False).splitlines()
-                                     if 'Map State' in line or 'xwininfo: Window id' in line) +
-                                 '\nopenbox running: ' + str(session.wm.poll() is None) +
-                                 '\nprocess state: ' + open(f'/proc/{self.process.pid}/status').read().split('\n')[2])
-        session.wait_for(lambda: self.frame_extents() is not None, 'no frame extents')
+        self.window = session.wait_for(self._find_window, lambda: self.explain('the game window did not map'), timeout)
+        title = self.title()
+        if title != self.TITLE:
+            raise AssertionError(self.explain(f'the game window is titled {title!r}, not {self.TITLE!r}'))
+        session.wait_for(lambda: self.frame_extents() is not None, lambda: self.explain('no frame extents'))
         time.sleep(0.2)  # let the first frame reach the screen
 
     def _find_window(self):
+        """The process's first visible window that the window manager manages (it then has a frame)."""
         if self.process.poll() is not None:
-            self.log.seek(0)
-            raise AssertionError(f'zorvanka ended early: {self.log.read()}')
+            raise AssertionError(self.explain(f'zorvanka ended early with exit code {self.process.returncode}'))
         out = self.session.x('xdotool', 'search', '--onlyvisible', '--pid', str(self.process.pid), check=False)
         for w in out.split():
-            if 'Zorvanka.' in self.session.x('xprop', '-id', w, '_NET_WM_NAME', check=False):
+            if 'WM_STATE(WM_STATE)' in self.session.x('xprop', '-id', w, 'WM_STATE', check=False):
                 return w
         return None
+
+    def explain(self, what):
+        """`what`, followed by everything the program wrote on stderr so far (sanitizer and
+        valgrind reports included)."""
+        said = self.output().strip()
+        return f'{what}\n--- stderr of zorvanka ---\n{said[-12000:] if said else "(nothing)"}'
 
     def close(self):
         if self.process.poll() is None:
@@ -133,21 +258,30 @@ class Game:
         self.log.close()
 
     def output(self):
+        if self.log.closed:
+            return ''
+        self.log.flush()
         self.log.seek(0)
-        return self.log.read()
+        text = self.log.read()
+        self.log.seek(0, os.SEEK_END)
+        return text
 
-    def wait_exit(self, timeout=30):
+    def wait_exit(self, expect=0, timeout=30):
+        """Waits for the program to end and checks its exit code (None: any)."""
         try:
-            return self.process.wait(timeout)
+            code = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
-            raise AssertionError('zorvanka did not end')
+            raise AssertionError(self.explain(f'zorvanka did not end within {timeout} s'))
+        if expect is not None and code != expect:
+            raise AssertionError(self.explain(f'zorvanka ended with exit code {code}, not {expect}'))
+        return code
 
     # --- what the window manager and the X server see ---
     def prop(self, name, window=None):
         return self.session.x('xprop', '-id', window or self.window, name, check=False)
 
-    def title(self):
-        m = re.search(r'= "(.*)"', self.prop('_NET_WM_NAME'))
+    def title(self, window=None):
+        m = re.search(r'= "(.*)"', self.prop('_NET_WM_NAME', window))
         return m.group(1) if m else None
 
     def frame_extents(self):
@@ -159,6 +293,10 @@ class Game:
         get = lambda key: int(re.search(key + r':\s+(-?\d+)', info).group(1))
         return get('Absolute upper-left X'), get('Absolute upper-left Y'), get('Width'), get('Height')
 
+    def menu_height(self, client_height=CLIENT_HEIGHT):
+        """The menu bar's height: the window is the client area below it."""
+        return self.client_geometry()[3] - client_height
+
     def screenshot(self):
         """The client window as rows of (r, g, b)."""
         data = subprocess.run(['import', '-window', self.window, '-depth', '8', 'ppm:-'], env=self.session.env,
@@ -169,6 +307,15 @@ class Game:
     def click(self, x, y, button=1):
         self.session.x('xdotool', 'mousemove', '--window', self.window, str(x), str(y), 'click', str(button))
         time.sleep(0.15)
+
+    def click_cell(self, cell, menu, scale=(1, 1)):
+        x, y = cell_centre(cell, scale)
+        self.click(x, menu + y)
+
+    def choose(self, entry, menu):
+        """Opens "Game" on the menu bar and clicks `entry` ("New" or "Exit")."""
+        self.click(20, menu // 2)
+        self.click(30, menu + menu // 2 + 4 + MENU_ENTRY_HEIGHT * MENU_ENTRIES.index(entry))
 
     def key(self, *keys):
         self.session.x('xdotool', 'key', '--clearmodifiers', *keys)
@@ -191,20 +338,3 @@ def parse_ppm(data):
 def decode_picture(path):
     """A picture decoded by libjpeg-turbo's own djpeg: RGB, accurate integer IDCT."""
     return parse_ppm(subprocess.run(['djpeg', '-dct', 'int', '-pnm', path], capture_output=True, check=True).stdout)
-
-
-def start_session_bus():
-    """A private D-Bus session bus (the accessibility bus and desktop programs start on it on demand)."""
-    read, write = os.pipe()
-    config = tempfile.NamedTemporaryFile('w', suffix='.conf', delete=False)
-    config.write('<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>'
-                 '<standard_session_servicedirs/><policy context="default"><allow send_destination="*" eavesdrop="true"/>'
-                 '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>')
-    config.close()
-    bus = subprocess.Popen(['dbus-daemon', f'--config-file={config.name}', '--nofork', f'--print-address={write}'],
-                           pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        address = f.readline().strip()
-    os.unlink(config.name)
-    return bus, address

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""make bench: Zorvanka against what a player would pick instead (sgt-fifteen, gnome-taquin) and
-against a bare Qt Widgets window (the floor), all in one private Xvfb with openbox, runs
-interleaved. Prints a table and writes bench/results/DATE.json and bench/results/chart.svg."""
+"""make bench: Zorvanka against what a player would pick instead (sgt-fifteen, gnome-taquin),
+against a bare Qt Widgets window (the floor of Qt) and against xmessage (the floor of the X server
+and the window manager), in a private Xvfb with openbox, runs interleaved. Start-up is timed in two
+settings: a bare X session (no session bus, as a plain X login) and one with a session bus of its
+own (as a desktop has). Prints a table and writes bench/results/DATE.json and bench/results/chart.svg."""
 import datetime
 import json
 import os
@@ -15,7 +17,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, 'tests', 'x11'))
-from xsession import FAKETIME, XSession, start_session_bus  # noqa: E402
+from xsession import FAKETIME, MIDNIGHT, SOLVED_DEAL, XSession, cell_centre  # noqa: E402
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build-release')
 RUNS = int(os.environ.get('BENCH_RUNS', '15'))
@@ -27,9 +29,9 @@ PROGRAMS = {
     'bare Qt window': [os.path.join(BUILD, 'bench', 'bench-floor')],
     'sgt-fifteen': ['/usr/games/sgt-fifteen'],
     'gnome-taquin': ['/usr/games/gnome-taquin'],
+    'xmessage': ['xmessage', '-geometry', '416x440', 'Zorvanka bench floor'],
 }
-SOLVED_DEAL = '2026-12-24 00:01:13.766'  # the wall clock at which Zorvanka deals the solved order
-MIDNIGHT = '2026-12-24 00:00:00.000'     # the gap in cell 7
+SETTINGS = {'bare X session': False, 'session bus': True}  # whether the session has a bus
 
 
 def summary(values):
@@ -83,27 +85,36 @@ def client_origin(env, window):
 
 
 def main():
-    session = XSession()
     session_tmp = tempfile.mkdtemp(prefix='zorvanka-bench-')
-    bus, address = start_session_bus()
-    env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=address, NO_AT_BRIDGE='1')
-    faked = lambda clock: dict(env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1')
     results = {'date': datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds'),
-               'cores': os.cpu_count(), 'runs': RUNS, 'programs': {}}
+               'cores': os.cpu_count(), 'runs': RUNS, 'settings': {}}
+    # 1, 2: start-up and memory in each setting, interleaved A B C D E A B C D E ...
+    for setting, bus in SETTINGS.items():
+        session = XSession(session_bus=bus)
+        try:
+            startup = {name: [] for name in PROGRAMS}
+            rss = {name: [] for name in PROGRAMS}
+            private = {name: [] for name in PROGRAMS}
+            for _ in range(RUNS):
+                for name, command in PROGRAMS.items():
+                    ms, pid, _ = start(session.env, command)
+                    time.sleep(1.0)
+                    r, p = memory(pid)
+                    stop(pid)
+                    startup[name].append(ms), rss[name].append(r), private[name].append(p)
+                    time.sleep(0.2)
+        finally:
+            session.close()
+        results['settings'][setting] = {
+            name: {'startup_ms': summary(startup[name]), 'rss_mib': summary(rss[name]),
+                   'private_mib': summary(private[name])} for name in PROGRAMS}
+
+    # 3: response in the session with a bus, Zorvanka and the floor (a click on a push button to
+    # its repainted frame).
+    session = XSession()
+    env = session.env
+    faked = lambda clock: dict(env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
     try:
-        # 1, 2: start-up and memory, interleaved A B C D A B C D ...
-        startup = {name: [] for name in PROGRAMS}
-        rss = {name: [] for name in PROGRAMS}
-        private = {name: [] for name in PROGRAMS}
-        for _ in range(RUNS):
-            for name, command in PROGRAMS.items():
-                ms, pid, _ = start(env, command)
-                time.sleep(1.0)
-                r, p = memory(pid)
-                stop(pid)
-                startup[name].append(ms), rss[name].append(r), private[name].append(p)
-                time.sleep(0.2)
-        # 3: response, Zorvanka and the floor (a click on a push button to its repainted frame).
         response = {}
         for name, clock in (('zorvanka', MIDNIGHT), ('bare Qt window', None)):
             ms, pid, window = start(faked(clock) if clock else env, PROGRAMS[name])
@@ -111,8 +122,8 @@ def main():
             x, y, height = client_origin(env, window)
             menu = height - 440
             # Cells 6 and 7: the tile in one slides into the gap in the other, to and fro.
-            p1 = (x + 208 + 52, y + menu + 128 + 52)
-            p2 = (x + 312 + 52, y + menu + 128 + 52)
+            (x1, y1), (x2, y2) = cell_centre(6), cell_centre(7)
+            p1, p2 = (x + x1, y + menu + y1), (x + x2, y + menu + y2)
             out = subprocess.run([PROBE, 'clicks', window, str(CLICKS), *map(str, p1 + p2)], env=env,
                                  capture_output=True, text=True, timeout=120, check=True).stdout
             values = [float(v) for v in out.split() if float(v) >= 0]
@@ -123,12 +134,12 @@ def main():
             ms, pid, window = start(faked(SOLVED_DEAL), PROGRAMS['zorvanka'])
             time.sleep(0.3)
             x, y, height = client_origin(env, window)
-            out = subprocess.run([PROBE, 'map', str(x + 52), str(y + height - 440 + 24 + 52)], env=env,
+            cx, cy = cell_centre(0)
+            out = subprocess.run([PROBE, 'map', str(x + cx), str(y + height - 440 + cy)], env=env,
                                  capture_output=True, text=True, timeout=30, check=True).stdout
             win.append(float(out))
             stop(pid)
     finally:
-        bus.terminate()
         session.close()
 
     # 4: decoding each picture, the program's decoder against djpeg, same bytes, same output (PPM
@@ -155,9 +166,6 @@ def main():
                                          net_ms=statistics.median(gross[t]) - statistics.median(base[t]))
                                  for t in tools}
 
-    for name in PROGRAMS:
-        results['programs'][name] = {'startup_ms': summary(startup[name]), 'rss_mib': summary(rss[name]),
-                                     'private_mib': summary(private[name])}
     results['response_ms'] = {name: summary(v) for name, v in response.items()}
     results['win_dialog_ms'] = summary(win)
     results['decode_ms'] = decode
@@ -172,13 +180,15 @@ def main():
 
 
 def report(r):
-    z = r['programs']['zorvanka']
     print(f"{r['runs']} interleaved runs each, {r['cores']} cores, {r['date']}")
-    print(f"{'':16} {'start-up ms (min/med/max)':>28} {'ratio':>6} {'RSS MiB (med)':>14} {'ratio':>6} {'private MiB (med)':>18} {'ratio':>6}")
-    for name, p in r['programs'].items():
-        s, m, q = p['startup_ms'], p['rss_mib'], p['private_mib']
-        print(f"{name:16} {s['min']:8.1f} /{s['median']:8.1f} /{s['max']:8.1f} {s['median'] / z['startup_ms']['median']:6.2f} "
-              f"{m['median']:14.1f} {m['median'] / z['rss_mib']['median']:6.2f} {q['median']:18.1f} {q['median'] / z['private_mib']['median']:6.2f}")
+    for setting, programs in r['settings'].items():
+        z = programs['zorvanka']
+        print(f"{setting}:")
+        print(f"  {'':16} {'start-up ms (min/med/max)':>28} {'ratio':>6} {'RSS MiB (med)':>14} {'ratio':>6} {'private MiB (med)':>18} {'ratio':>6}")
+        for name, p in programs.items():
+            s, m, q = p['startup_ms'], p['rss_mib'], p['private_mib']
+            print(f"  {name:16} {s['min']:8.1f} /{s['median']:8.1f} /{s['max']:8.1f} {s['median'] / z['startup_ms']['median']:6.2f} "
+                  f"{m['median']:14.1f} {m['median'] / z['rss_mib']['median']:6.2f} {q['median']:18.1f} {q['median'] / z['private_mib']['median']:6.2f}")
     for name, v in r['response_ms'].items():
         print(f"click to repainted frame, {name}: {v['min']:.2f} / {v['median']:.2f} / {v['max']:.2f} ms over {v['n']} clicks")
     w = r['win_dialog_ms']
@@ -191,28 +201,32 @@ def report(r):
 
 
 def chart(r):
-    """Two bar groups (start-up median, private and resident memory medians) as a small SVG."""
-    names = list(r['programs'])
-    colours = ['#3C8C3C', '#888888', '#4060A0', '#C08020']
-    groups = [('start-up, ms', [r['programs'][n]['startup_ms']['median'] for n in names]),
-              ('resident set, MiB', [r['programs'][n]['rss_mib']['median'] for n in names]),
-              ('private memory, MiB', [r['programs'][n]['private_mib']['median'] for n in names])]
-    width, height, bar = 640, 260, 34
+    """Start-up medians in both settings, and resident and private memory medians (with a bus), as a small SVG."""
+    settings = list(r['settings'])
+    names = list(r['settings'][settings[0]])
+    colours = ['#3C8C3C', '#888888', '#4060A0', '#C08020', '#B04040']
+    groups = [(f'start-up, ms ({s})', [r['settings'][s][n]['startup_ms']['median'] for n in names]) for s in settings]
+    last = r['settings'][settings[-1]]
+    groups += [('resident set, MiB', [last[n]['rss_mib']['median'] for n in names]),
+               ('private memory, MiB', [last[n]['private_mib']['median'] for n in names])]
+    bar, group_width = 26, 5 * 30 + 40
+    width, height = 20 + len(groups) * group_width, 260
     out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" font-family="sans-serif" font-size="11">',
            '<rect width="100%" height="100%" fill="white"/>']
     for g, (title, values) in enumerate(groups):
-        x0 = 20 + g * 210
+        x0 = 20 + g * group_width
         top = max(values) or 1
         out.append(f'<text x="{x0}" y="16" font-weight="bold">{title}</text>')
         for i, v in enumerate(values):
             h = 170 * v / top
-            x = x0 + i * (bar + 8)
+            x = x0 + i * (bar + 4)
             out.append(f'<rect x="{x}" y="{200 - h:.1f}" width="{bar}" height="{h:.1f}" fill="{colours[i]}"/>')
             out.append(f'<text x="{x + bar / 2}" y="{195 - h:.1f}" text-anchor="middle">{v:.0f}</text>')
     for i, n in enumerate(names):
-        out.append(f'<rect x="{20 + i * 150}" y="225" width="10" height="10" fill="{colours[i]}"/>'
-                   f'<text x="{34 + i * 150}" y="234">{n}</text>')
-    out.append(f'<text x="20" y="252" fill="#555">medians of {r["runs"]} interleaved runs, {r["cores"]} cores, {r["date"][:10]}</text>')
+        out.append(f'<rect x="{20 + i * 140}" y="225" width="10" height="10" fill="{colours[i]}"/>'
+                   f'<text x="{34 + i * 140}" y="234">{n}</text>')
+    out.append(f'<text x="20" y="252" fill="#555">medians of {r["runs"]} interleaved runs, {r["cores"]} cores, {r["date"][:10]}; '
+               f'memory with a session bus</text>')
     out.append('</svg>')
     return '\n'.join(out) + '\n'
 

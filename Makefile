@@ -57,5 +57,6 @@ install: build
 uninstall:
 	xargs rm -f < $(BUILD)/install_manifest.txt
 
+# Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) build-release build-fuzz

@@ -2,7 +2,7 @@
 #include "app/form1.h"
 #include "game/rules.h"
 #include "game/texts.h"
-#include "platform/clock.h"
+#include "platform/rtl/clock.h"
 #include "platform/dialogs.h"
 
 void TForm1::FormActivate(TObject*) {
@@ -11,14 +11,11 @@ void TForm1::FormActivate(TObject*) {
            Button9, Button10, Button11, Button12, Button13, Button14, Button15, Button16};
   Pictures = {Image1, Image2, Image3, Image4, Image5, Image6, Image7};
 
-  EmptyCell = kCells - 1;
-  Numbers = SolvedNumbers();
-
-  // The picture comes from the tick count, not from the generator.
-  for (TImage* picture : Pictures) picture->Hide();
-  Pictures[GetTickCount() % kPictures]->Show();
-
-  Shuffle(Numbers, EmptyCell, RandomState());
+  // From the solved order; the picture comes from the tick count, not from the generator.
+  Deal(Numbers, EmptyCell, RandomState(), [this] {
+    for (TImage* picture : Pictures) picture->Hide();
+    Pictures[GetTickCount() % kPictures]->Show();
+  });
 
   for (int c = 0; c < kCells; ++c) {
     TButton* tile = Tiles[static_cast<std::size_t>(c)];
@@ -56,7 +53,7 @@ void TForm1::ButtonClick(TObject* Sender) {
 
   if (!CaptionsInOrder(Tiles)) return;
   for (TButton* tile : Tiles) tile->Hide();
-  switch (MessageDlg(WinText, mtCustom, {mbYes, mbNo}, 0)) {
+  switch (MessageDlg(WinText, {mbYes, mbNo})) {
     case mrYes:
       for (TButton* tile : Tiles) tile->Show();
       FormActivate(Sender);

@@ -28,6 +28,13 @@ void Shuffle(TNumbers& numbers, std::int32_t& emptyCell, TRandom& random) {
   for (int i = 0; i < kShuffleMoves; ++i) MoveGap(numbers, emptyCell, DirectionOf(random.Next(kDrawRange)));
 }
 
+void Deal(TNumbers& numbers, std::int32_t& emptyCell, TRandom& random, const std::function<void()>& between) {
+  emptyCell = kCells - 1;
+  numbers = SolvedNumbers();
+  if (between) between();
+  Shuffle(numbers, emptyCell, random);
+}
+
 bool IsPermutation(const TNumbers& numbers) {
   std::array<bool, kCells> seen{};
   for (std::int32_t n : numbers) {

@@ -4,8 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
-#include "platform/runtime.h"
+#include "platform/rtl/runtime.h"
 
 constexpr int kSide = 4;
 constexpr int kCells = kSide * kSide;
@@ -40,6 +41,10 @@ bool MoveGap(TNumbers& numbers, std::int32_t& emptyCell, TDirection direction);
 // The deal's shuffle: kShuffleMoves draws of range kDrawRange, each one step of the gap
 // (or none, where the board refuses it).
 void Shuffle(TNumbers& numbers, std::int32_t& emptyCell, TRandom& random);
+
+// The deal's arrangement: the solved order with the gap in the last cell, then `between` (where
+// the window chooses its picture), then the shuffle with `random`.
+void Deal(TNumbers& numbers, std::int32_t& emptyCell, TRandom& random, const std::function<void()>& between = {});
 
 // Each of 0 .. 15 exactly once.
 bool IsPermutation(const TNumbers& numbers);

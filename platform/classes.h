@@ -14,6 +14,10 @@ class TObject {
 // An event handler; Sender is the object that raised the event.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// Runs an event handler for the toolkit: an exception it lets out is reported on stderr and the
+// program goes on, as it would after an error message.
+void CallHandler(const TNotifyEvent& handler, TObject* sender);
+
 // A named component. Its owner destroys it, together with everything else it owns, newest first.
 class TComponent : public TObject {
  public:
@@ -25,9 +29,6 @@ class TComponent : public TObject {
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
-  TComponent* Owner() const { return owner_; }
-  int ComponentCount() const { return static_cast<int>(owned_.size()); }
-  TComponent* Components(int index) const { return owned_.at(static_cast<std::size_t>(index)).get(); }
 
  protected:
   // Destroys everything this component owns, newest first.

@@ -1,11 +1,10 @@
-// Controls of the window toolkit on Qt widgets.
-#include <QFontDatabase>
-#include <QImage>
-#include <QPainter>
+// Controls of the window toolkit: ownership, fonts, the control tree and its layout, the
+// picture view and the tool bar strip, written once for every back end.
+#include "platform/controls.h"
+
 #include <cstdio>
 
-#include "platform/codepage.h"
-#include "platform/qt_widgets.h"
+#include "platform/forms.h"
 
 // ---- helpers ---------------------------------------------------------------------------------
 
@@ -15,45 +14,6 @@ int MulDiv(int a, int b, int c) {
   const bool negative = (product < 0) != (c < 0);
   const long long magnitude = ((product < 0 ? -product : product) + half) / (c < 0 ? -c : c);
   return static_cast<int>(negative ? -magnitude : magnitude);
-}
-
-QString ToQString(const String& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
-
-namespace platform_data {
-extern const std::span<const unsigned char> WindowFontData;  // compiled in by the build
-}
-
-namespace {
-// The window font is designed as "MS Sans Serif"; we carry a stand-in whose "0" is 13 pixels
-// high at -11, as the design expects.
-const QString& StandInFamily() {
-  static const QString family = [] {
-    using platform_data::WindowFontData;
-    const int id = QFontDatabase::addApplicationFontFromData(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(WindowFontData.data()),
-                                static_cast<qsizetype>(WindowFontData.size())));
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty()) std::fprintf(stderr, "zorvanka: the built-in window font could not be loaded\n");
-    return families.value(0, QStringLiteral("Sans Serif"));
-  }();
-  return family;
-}
-}  // namespace
-
-QFont ToQFont(const TFont& font) {
-  QFont result(font.Name() == "MS Sans Serif" ? StandInFamily() : ToQString(font.Name()));
-  result.setPixelSize(font.Height() < 0 ? -font.Height() : font.Height());
-  result.setBold(font.Style() & fsBold);
-  result.setItalic(font.Style() & fsItalic);
-  result.setUnderline(font.Style() & fsUnderline);
-  result.setStrikeOut(font.Style() & fsStrikeOut);
-  return result;
-}
-
-QColor ToQColor(TColor color, const QPalette& palette) {
-  if (color == clBtnFace) return palette.color(QPalette::Button);
-  if (color == clWindowText) return palette.color(QPalette::WindowText);
-  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
 void CallHandler(const TNotifyEvent& handler, TObject* sender) {
@@ -187,75 +147,65 @@ void TControl::ScaleBy(int m, int d) {
 
 // ---- TWinControl -----------------------------------------------------------------------------
 
-TWinControl::TWinControl(TComponent* AOwner, QWidget* handle) : TControl(AOwner), handle_(handle) {}
+TWinControl::TWinControl(TComponent* AOwner, std::unique_ptr<TWindowPeer> peer)
+    : TControl(AOwner), peer_(std::move(peer)) {}
 
 TWinControl::~TWinControl() {
-  // Children first: they leave this control before its widget goes.
+  // Children first: they leave this control before its window goes.
   while (!controls_.empty()) controls_.back()->SetParent(nullptr);
   SetParent(nullptr);
-  delete handle_;
 }
 
 void TWinControl::SetParent(TWinControl* parent) {
   if (parent == Parent()) return;
-  // Taking a different font from the parent applies it already; otherwise the widget still needs ours.
+  // Taking a different font from the parent applies it already; otherwise the window still needs ours.
   const bool takesNewFont = parent && ParentFont() && !(Font() == parent->Font());
   TControl::SetParent(parent);
-  handle_->setParent(parent ? parent->ClientHandle() : nullptr);
+  peer_->SetParent(parent ? parent->Peer() : nullptr);
   if (parent) {
-    handle_->setGeometry(Left(), Top(), Width(), Height());
+    peer_->SetBounds(BoundsRect());
     if (tabOrder_ < 0) {  // next after the window controls already there
       tabOrder_ = 0;
       for (int i = 0; i < parent->ControlCount(); ++i)
         if (parent->Controls(i) != this && dynamic_cast<TWinControl*>(parent->Controls(i))) ++tabOrder_;
     }
-    if (!takesNewFont) ApplyFont();
-    handle_->setVisible(Visible());
-    if (auto* window = dynamic_cast<FormWindow*>(parent->Handle()->window())) handle_->installEventFilter(window);
+    if (!takesNewFont) peer_->SetFont(Font());
+    peer_->SetVisible(Visible());
   }
 }
-
-void TWinControl::SetTabOrder(int order) { tabOrder_ = order; }
-
-bool TWinControl::Focused() const { return handle_->window()->focusWidget() == handle_; }
 
 bool TWinControl::CanFocus() const {
   for (const TControl* c = this; c; c = c->Parent())
     if (!c->Visible()) return false;
-  return handle_->isEnabled();
+  return peer_->Enabled();
 }
 
-void TWinControl::SetFocus() { handle_->setFocus(Qt::OtherFocusReason); }
-
 void TWinControl::BoundsChanged() {
-  handle_->setGeometry(Left(), Top(), Width(), Height());
+  peer_->SetBounds(BoundsRect());
   AlignControls();
 }
 
 void TWinControl::VisibleChanged() {
   // A hidden control gives the focus to its form, not to the next control.
-  if (!Visible()) {
-    QWidget* focus = handle_->window()->focusWidget();
-    if (focus && (focus == handle_ || handle_->isAncestorOf(focus))) {
-      if (auto* window = dynamic_cast<FormWindow*>(handle_->window()))
-        window->Form()->ClientHandle()->setFocus(Qt::OtherFocusReason);
-    }
+  if (!Visible() && peer_->HasFocus()) {
+    const TControl* top = this;
+    while (top->Parent()) top = top->Parent();
+    if (auto* form = dynamic_cast<const TForm*>(top); form && form != this) form->Peer()->FocusClient();
   }
-  if (Parent()) handle_->setVisible(Visible());
+  if (Parent()) peer_->SetVisible(Visible());
 }
 
+void TWinControl::CaptionChanged() { peer_->SetText(Caption()); }
+
 void TWinControl::FontChanged() {
-  ApplyFont();
+  peer_->SetFont(Font());
   for (TControl* child : controls_)
     if (child->ParentFont()) child->ParentFontChanged(Font());
 }
 
-void TWinControl::ApplyFont() { handle_->setFont(ToQFont(Font())); }
-
 void TWinControl::AlignControls() {
-  const QWidget* client = ClientHandle();
   for (TControl* child : controls_)
-    if (child->Align() == alTop) child->SetBounds(0, 0, client->width(), child->Height());
+    if (child->Align() == alTop) child->SetBounds(0, 0, ClientWidth(), child->Height());
 }
 
 void TWinControl::ScaleBy(int m, int d) {
@@ -263,13 +213,12 @@ void TWinControl::ScaleBy(int m, int d) {
   for (TControl* child : controls_) child->ScaleBy(m, d);
 }
 
-void TWinControl::PaintGraphicControls(QPainter& painter) const {
+void TWinControl::PaintGraphicControls(TCanvas& canvas) const {
   for (TControl* child : controls_)
     if (auto* graphic = dynamic_cast<TGraphicControl*>(child); graphic && graphic->Visible()) {
-      painter.save();
-      painter.setClipRect(graphic->Left(), graphic->Top(), graphic->Width(), graphic->Height());
-      graphic->Paint(painter);
-      painter.restore();
+      canvas.SetClipRect(graphic->BoundsRect());
+      graphic->Paint(canvas);
+      canvas.ResetClip();
     }
 }
 
@@ -277,10 +226,9 @@ void TWinControl::PaintGraphicControls(QPainter& painter) const {
 
 void TGraphicControl::Invalidate() {
   if (!Parent()) return;
-  QWidget* surface = Parent()->ClientHandle();
-  surface->update(painted_.Left, painted_.Top, painted_.Right - painted_.Left, painted_.Bottom - painted_.Top);
+  Parent()->Invalidate(painted_);
   painted_ = BoundsRect();
-  surface->update(Left(), Top(), Width(), Height());
+  Parent()->Invalidate(painted_);
 }
 
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {}
@@ -306,47 +254,21 @@ const TRgbImage* TImage::Bitmap() {
   return state_ == State::Ready ? &bitmap_ : nullptr;
 }
 
-void TImage::Paint(QPainter& painter) {
-  const TRgbImage* bitmap = Bitmap();
-  if (!bitmap) return;
-  const QImage image(bitmap->Pixels.data(), bitmap->Width, bitmap->Height, bitmap->Width * 4, QImage::Format_RGB32);
-  painter.drawImage(Left(), Top(), image);
+void TImage::Paint(TCanvas& canvas) {
+  if (const TRgbImage* bitmap = Bitmap()) canvas.DrawBitmap(Left(), Top(), *bitmap);
 }
 
 // ---- TButton, TToolBar -----------------------------------------------------------------------
 
-TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, new PushButton) {
-  auto* button = static_cast<QPushButton*>(Handle());
-  button->setAutoDefault(true);  // Enter presses the focused button, as Space does
-  QObject::connect(button, &QAbstractButton::clicked, button, [this] { Click(); });
-}
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, Backend().CreateButton(*this)) {}
 
 void TButton::Click() { CallHandler(OnClick, this); }
 
-void TButton::CaptionChanged() { static_cast<QPushButton*>(Handle())->setText(ToQString(Caption())); }
+TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner, Backend().CreateToolBar(*this)) { SetTabStop(false); }
 
-void PushButton::focusInEvent(QFocusEvent* event) {
-  setDefault(true);
-  QPushButton::focusInEvent(event);
-}
-
-void PushButton::focusOutEvent(QFocusEvent* event) {
-  setDefault(false);
-  QPushButton::focusOutEvent(event);
-}
-
-TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner, new ToolStrip) { SetTabStop(false); }
-
-ToolStrip::ToolStrip() {
-  // The arrow keys stop here, Tab does not (the form sees to that).
-  setFocusPolicy(Qt::ClickFocus);
-}
-
-void ToolStrip::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::Button));
-  painter.setPen(palette().color(QPalette::Dark));
-  painter.drawLine(0, 0, width() - 1, 0);
-  painter.setPen(palette().color(QPalette::Light));
-  painter.drawLine(0, 1, width() - 1, 1);
+void TToolBar::Paint(TCanvas& canvas) const {
+  const int right = Width() - 1;
+  canvas.FillRect({0, 0, Width(), Height()}, clBtnFace);
+  canvas.DrawLine(0, 0, right, 0, clBtnShadow);
+  canvas.DrawLine(0, 1, right, 1, clBtnHighlight);
 }

@@ -1,69 +1,18 @@
-// Controls of the window toolkit: fonts, the control tree, push buttons, picture views, tool bars.
+// Controls of the window toolkit: the control tree, push buttons, picture views, tool bars.
+// Each control keeps its settings here; a control with a window of its own has a peer from the
+// back end that shows them.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/classes.h"
+#include "platform/graphics.h"
 #include "platform/jpeg.h"
-#include "platform/runtime.h"
-
-class QWidget;
-class QPainter;
-
-// A colour: 0x00BBGGRR, or one of the system's colours below.
-using TColor = std::int32_t;
-constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
-constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
-
-enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = unsigned;  // a set of TFontStyle bits
-constexpr std::uint8_t DEFAULT_CHARSET = 1;
-
-// a * b / c rounded to the nearest, halves away from zero; c != 0.
-int MulDiv(int a, int b, int c);
-
-// A font as a control uses it. A negative Height is the character height in pixels without
-// internal leading; Size is in points at PixelsPerInch.
-class TFont {
- public:
-  TFont();
-  const String& Name() const { return name_; }
-  void SetName(const String& name);
-  int Height() const { return height_; }
-  void SetHeight(int height);
-  int Size() const;
-  void SetSize(int points);
-  int PixelsPerInch() const { return pixelsPerInch_; }
-  void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
-  TColor Color() const { return color_; }
-  void SetColor(TColor color);
-  TFontStyles Style() const { return style_; }
-  void SetStyle(TFontStyles style);
-  std::uint8_t Charset() const { return charset_; }
-  void SetCharset(std::uint8_t charset);
-  // Takes every setting of `other` (not its change handler).
-  void Assign(const TFont& other);
-  bool operator==(const TFont& other) const;
-
-  std::function<void()> OnChange;
-
- private:
-  void Changed();
-  String name_ = "MS Sans Serif";
-  int height_ = -11;
-  int pixelsPerInch_;
-  TColor color_ = clWindowText;
-  TFontStyles style_ = 0;
-  std::uint8_t charset_ = DEFAULT_CHARSET;
-};
-
-struct TRect {
-  int Left, Top, Right, Bottom;
-  bool operator==(const TRect&) const = default;
-};
+#include "platform/rtl/runtime.h"
 
 enum TAlign { alNone, alTop };
 
@@ -124,43 +73,44 @@ class TControl : public TComponent {
   TFont font_;
 };
 
-// A control with a window of its own: it can hold the focus and other controls.
+// A control with a native window of its own (its peer): it can hold the focus and other controls.
 class TWinControl : public TControl {
  public:
-  explicit TWinControl(TComponent* AOwner, QWidget* handle);
+  // `peer` is the native window the back end made for this control.
+  TWinControl(TComponent* AOwner, std::unique_ptr<TWindowPeer> peer);
   ~TWinControl() override;
 
-  QWidget* Handle() const { return handle_; }
-  // Where child controls live; the handle itself unless a subclass says otherwise.
-  virtual QWidget* ClientHandle() const { return handle_; }
+  TWindowPeer* Peer() const { return peer_.get(); }
   void SetParent(TWinControl* parent) override;
 
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int index) const { return controls_.at(static_cast<std::size_t>(index)); }
+  // The width of the area the children live in.
+  virtual int ClientWidth() const { return Width(); }
 
   int TabOrder() const { return tabOrder_; }
-  void SetTabOrder(int order);
+  void SetTabOrder(int order) { tabOrder_ = order; }
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool tabStop) { tabStop_ = tabStop; }
-  bool Focused() const;
   // Visible up to the form, and enabled.
   bool CanFocus() const;
-  void SetFocus();
 
   // Paints the picture-like controls that live on this control's surface, oldest first.
-  void PaintGraphicControls(QPainter& painter) const;
+  void PaintGraphicControls(TCanvas& canvas) const;
+  // Asks for part of the client area to be painted again.
+  void Invalidate(const TRect& rect) { peer_->Invalidate(rect); }
   void ScaleBy(int m, int d) override;
 
  protected:
   void BoundsChanged() override;
   void VisibleChanged() override;
+  void CaptionChanged() override;
   void FontChanged() override;
   void AlignControls();
-  virtual void ApplyFont();
 
  private:
   friend class TControl;
-  QWidget* handle_;
+  std::unique_ptr<TWindowPeer> peer_;
   std::vector<TControl*> controls_;
   int tabOrder_ = -1;
   bool tabStop_ = true;
@@ -170,7 +120,7 @@ class TWinControl : public TControl {
 class TGraphicControl : public TControl {
  public:
   using TControl::TControl;
-  virtual void Paint(QPainter& painter) = 0;
+  virtual void Paint(TCanvas& canvas) = 0;
 
  protected:
   void BoundsChanged() override { Invalidate(); }
@@ -188,11 +138,10 @@ class TImage : public TGraphicControl {
   explicit TImage(TComponent* AOwner);
   // `jpeg` must outlive the view (the program's pictures are static data).
   void SetPicture(std::span<const unsigned char> jpeg);
-  std::span<const unsigned char> Picture() const { return jpeg_; }
   // The decoded picture: decodes at the first call; null when the data is damaged (reported once on stderr).
   const TRgbImage* Bitmap();
   bool Decoded() const { return state_ != State::Pending; }
-  void Paint(QPainter& painter) override;
+  void Paint(TCanvas& canvas) override;
 
  private:
   enum class State { Pending, Ready, Failed };
@@ -201,24 +150,20 @@ class TImage : public TGraphicControl {
   State state_ = State::Pending;
 };
 
-// A push button. A click, or Space or Enter while it has the focus, calls OnClick.
+// A push button. A click, or Space or Enter while it has the focus, calls OnClick; while it has
+// the focus it is drawn as the default button.
 class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);
   // Presses the button as a click would.
   void Click();
   TNotifyEvent OnClick;
-
- protected:
-  void CaptionChanged() override;
 };
 
-// A tool bar strip without buttons: button face with a two-pixel etched line along its top.
+// A tool bar strip without buttons: button face with a two-pixel etched line along its top. The
+// arrow keys stop on it, Tab does not. Its caption is recorded, not drawn.
 class TToolBar : public TWinControl {
  public:
   explicit TToolBar(TComponent* AOwner);
+  void Paint(TCanvas& canvas) const;
 };
-
-// Runs an event handler for the toolkit: an exception it lets out is reported on stderr and the
-// program goes on, as it would after an error message.
-void CallHandler(const TNotifyEvent& handler, TObject* sender);

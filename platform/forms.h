@@ -7,8 +7,6 @@
 #include "platform/controls.h"
 #include "platform/menus.h"
 
-class QApplication;
-
 enum TBorderStyle { bsSingle, bsSizeable };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize };
 using TBorderIcons = std::set<TBorderIcon>;
@@ -19,22 +17,23 @@ class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
-  QWidget* ClientHandle() const override;
+  TFormPeer* Peer() const { return dynamic_cast<TFormPeer*>(TWinControl::Peer()); }
 
   // The title bar text.
   using TControl::Caption;
   using TControl::SetCaption;
-  int ClientWidth() const { return clientWidth_; }
+  // Left and Top (SetBounds) are those of the frame's outer corner; a negative one is raised to
+  // 0. Width and Height follow from the client area.
+  int ClientWidth() const override { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
   void SetClientSize(int width, int height);
-  // Left and Top are those of the frame's outer corner; a negative one is raised to 0.
+  // A single frame cannot be resized, and has no maximise box.
   void SetBorderStyle(TBorderStyle style);
   void SetBorderIcons(const TBorderIcons& icons);
-  // The only position there is: where Left and Top say (the window is not centred).
+  // Recorded, nothing to apply: the only position there is, where Left and Top say (not centred).
   void SetPosition(TPosition) {}
   TColor Color() const { return color_; }
   void SetColor(TColor color);
-  TMainMenu* Menu() const { return menu_; }
   void SetMenu(TMainMenu* menu);
   // An icon as XPM lines; must stay valid while the form lives.
   void SetIcon(const char* const* xpm);
@@ -50,31 +49,32 @@ class TForm : public TWinControl {
   // to a screen of `pixelsPerInch`. Called once, when the form is created.
   void ScaleToScreen(int pixelsPerInch);
 
-  void Show();
+  void Show() { SetVisible(true); }
   // Closes the window; closing the main form ends the message loop.
   void Close();
-  bool Activated() const { return activated_; }
 
   // Raised once, at the form's first activation, before it is first painted (or, if it was shown
   // minimised, when it is first restored).
   TNotifyEvent OnActivate;
 
+  // ---- what the peer reports ----
+  // The window has been shown or restored; `minimised` if it is still minimised.
+  void WindowShown(bool minimised);
+  // The form's keyboard rules (Tab, Shift+Tab, the arrows); whether `key` was taken.
+  bool KeyDown(const TKeyPress& key);
+  // Paints the client area: the form's colour, then the picture-like controls.
+  void PaintClient(TCanvas& canvas) const;
+
  protected:
   void BoundsChanged() override;
   void VisibleChanged() override;
-  void CaptionChanged() override;
-  void ApplyFont() override;
 
  private:
-  friend class FormWindow;
-  void FirstActivation();
   void ApplyFrame();
-  QWidget* surface_;
   int clientWidth_ = 0, clientHeight_ = 0;
   TBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
   TColor color_ = clBtnFace;
-  TMainMenu* menu_ = nullptr;
   bool activated_ = false;
 };
 
@@ -82,8 +82,6 @@ class TForm : public TWinControl {
 class TScreen {
  public:
   int PixelsPerInch() const;
-  int Width() const;
-  int Height() const;
   // Tests pretend another density (0: the real one again).
   void SetPixelsPerInchForTesting(int ppi) { testPixelsPerInch_ = ppi; }
 
@@ -108,9 +106,8 @@ class TApplication : public TComponent {
     AddForm(reference);
   }
   TForm* MainForm() const { return mainForm_; }
-  // Shows the main form and runs the message loop until it closes; then finalizes and gives the
-  // loop's exit code.
-  int Run();
+  // Shows the main form, runs the message loop until it closes, then finalizes.
+  void Run();
   // Destroys the forms, then the window system that Initialize started.
   void Finalize();
 
@@ -118,6 +115,5 @@ class TApplication : public TComponent {
   void AddForm(TForm* form);
   String title_;
   TForm* mainForm_ = nullptr;
-  std::unique_ptr<QApplication> qt_;
 };
 extern TApplication* const Application;

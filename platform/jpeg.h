@@ -1,4 +1,4 @@
-// JPEG decoding through libjpeg: whole pictures into 24-bit RGB, with errors reported, never fatal.
+// JPEG decoding through libjpeg: whole pictures into RGB (24-bit, or the screen's 32-bit layout), with errors reported, never fatal.
 #pragma once
 
 #include <span>

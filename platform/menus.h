@@ -1,12 +1,12 @@
 // Menus of the window toolkit: a main menu bar of items, each with a caption, a handler or a submenu.
 #pragma once
 
-#include "platform/classes.h"
-#include "platform/runtime.h"
+#include <memory>
+#include <vector>
 
-class QAction;
-class QMenu;
-class QMenuBar;
+#include "platform/backend.h"
+#include "platform/classes.h"
+#include "platform/rtl/runtime.h"
 
 class TMenuItem : public TComponent {
  public:
@@ -21,18 +21,17 @@ class TMenuItem : public TComponent {
   TMenuItem* Items(int index) const { return items_.at(static_cast<std::size_t>(index)); }
   // Chooses the item as a click on it would.
   void Click();
+  TMenuItemPeer* Peer() const { return peer_.get(); }
 
   TNotifyEvent OnClick;
-  QAction* Action() const { return action_; }
 
  private:
   friend class TMainMenu;
   String caption_;
   TMenuItem* parent_ = nullptr;
   std::vector<TMenuItem*> items_;
-  QAction* action_;
-  QMenu* submenu_ = nullptr;
-  QMenuBar* bar_ = nullptr;  // set on a main menu's root: its entries go on the bar
+  std::unique_ptr<TMenuItemPeer> peer_;
+  TMenuBarPeer* bar_ = nullptr;  // set on a main menu's root: its entries go on the bar
 };
 
 // The menu bar of a form; its Items are the entries on the bar.
@@ -41,9 +40,9 @@ class TMainMenu : public TComponent {
   explicit TMainMenu(TComponent* AOwner);
   ~TMainMenu() override;
   TMenuItem* Items() const { return items_; }
-  QMenuBar* Bar() const { return bar_; }
+  TMenuBarPeer* Peer() const { return bar_.get(); }
 
  private:
+  std::unique_ptr<TMenuBarPeer> bar_;
   TMenuItem* items_;
-  QMenuBar* bar_;
 };

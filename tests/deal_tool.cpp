@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   TRandom random(static_cast<std::uint32_t>(seed));
-  TNumbers numbers = SolvedNumbers();
-  std::int32_t emptyCell = kCells - 1;
-  Shuffle(numbers, emptyCell, random);
+  TNumbers numbers{};
+  std::int32_t emptyCell = 0;
+  Deal(numbers, emptyCell, random);
   for (int r = 0; r < kSide; ++r)
     std::printf("%3d%3d%3d%3d\n", numbers[r * 4], numbers[r * 4 + 1], numbers[r * 4 + 2], numbers[r * 4 + 3]);
   std::printf("EmptyCell = %d\n", emptyCell);

@@ -13,8 +13,9 @@
 #include <source_location>
 
 #include "app/form1.h"
-#include "platform/clock.h"
 #include "platform/forms.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/rtl/clock.h"
 
 // Starts Qt the way the program does, then runs the test object.
 #define ZV_TEST_MAIN(TestObject)                         \
@@ -53,12 +54,11 @@ struct Window {
     form->ScaleToScreen(Screen->PixelsPerInch());
     if (show) {
       form->Show();
-      QVERIFY(QTest::qWaitForWindowExposed(form->Handle()));
+      QVERIFY(QTest::qWaitForWindowExposed(QtWidget(form.get())));
     }
   }
   ~Window() { SetClockForTesting({}); }
   TForm1* operator->() const { return form.get(); }
-  QWidget* widget(TWinControl* control) const { return control->Handle(); }
 
   // The captions row by row, e.g. "4 6 2 8 / 1 5 7 0 / ...".
   QString board() const {
@@ -154,12 +154,12 @@ inline QPushButton* DialogButton(QDialog* dialog, const QString& text) {
 constexpr std::array<int, 16> kSolved = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
 
 // Input as the window system delivers it to the main window (so modality and focus apply).
-inline QWindow* NativeWindow(TForm* form) { return form->Handle()->windowHandle(); }
+inline QWindow* NativeWindow(TForm* form) { return QtWidget(form)->windowHandle(); }
 inline void ClickOn(TForm* form, QWidget* target, QPoint at = {-1, -1}) {
   if (at == QPoint(-1, -1)) at = target->rect().center();
   QTest::mouseClick(NativeWindow(form), Qt::LeftButton, Qt::NoModifier, target->mapTo(target->window(), at));
 }
-inline void ClickOn(TForm* form, TWinControl* control) { ClickOn(form, control->Handle()); }
+inline void ClickOn(TForm* form, TWinControl* control) { ClickOn(form, QtWidget(control)); }
 inline void Press(TForm* form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QTest::keyClick(NativeWindow(form), key, modifiers);
 }

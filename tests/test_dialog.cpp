@@ -4,7 +4,7 @@
 
 #include "fixture.h"
 #include "game/texts.h"
-#include "platform/codepage.h"
+#include "platform/rtl/codepage.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -17,7 +17,7 @@ TModalResult Ask(const std::function<void(QDialog*)>& look, Qt::Key key = Qt::Ke
     look(dialog);
     QTest::keyClick(dialog->focusWidget(), key);
   });
-  return MessageDlg(WinText, mtCustom, {mbYes, mbNo}, 0);
+  return MessageDlg(WinText, {mbYes, mbNo});
 }
 }  // namespace
 
@@ -36,7 +36,7 @@ class TestDialog : public QObject {
   // The dialog shows the title, the three lines with their leading spaces, and "&Yes" left of "&No".
   void whatItShows() {
     Window window;
-    QVERIFY(QTest::qWaitForWindowActive(window->Handle()));
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(window.form.get())));
     const TModalResult answer = Ask([&](QDialog* dialog) {
       QCOMPARE(dialog->windowTitle(), QStringLiteral("Zorvanka"));
       const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
@@ -99,7 +99,7 @@ class TestDialog : public QObject {
       seen = dialog;
       dialog->windowHandle()->close();
     });
-    QCOMPARE(MessageDlg(WinText, mtCustom, {mbYes, mbNo}, 0), mrCancel);
+    QCOMPARE(MessageDlg(WinText, {mbYes, mbNo}), mrCancel);
     QVERIFY(seen.isNull());  // destroyed when it closed
   }
 
@@ -117,7 +117,7 @@ class TestDialog : public QObject {
     });
     String wide;
     while (static_cast<int>(wide.size()) < half) wide += "word ";
-    MessageDlg("short\r" + wide, mtCustom, {mbYes, mbNo}, 0);
+    MessageDlg("short\r" + wide, {mbYes, mbNo});
     QVERIFY(wrapped);
     QCOMPARE(width, half);
   }

@@ -32,14 +32,14 @@ class TestLayout : public QObject {
     QCOMPARE(window->TextHeight("0"), measured);  // the window font's stand-in measures like the design's
     QCOMPARE(window->ClientWidth(), Scaled(416, measured));
     QCOMPARE(window->ClientHeight(), Scaled(440, measured));
-    QCOMPARE(window->ClientHandle()->size(), QSize(Scaled(416, measured), Scaled(440, measured)));
+    QCOMPARE(QtClient(window.form.get())->size(), QSize(Scaled(416, measured), Scaled(440, measured)));
     for (int c = 0; c < 16; ++c) {
       TButton* tile = window->Tiles[static_cast<std::size_t>(c)];
       const int left = 104 * (c % 4), top = 24 + 104 * (c / 4);
       const QRect expected(QPoint(Scaled(left, measured), Scaled(top, measured)),
                            QPoint(Scaled(left + 105, measured) - 1, Scaled(top + 105, measured) - 1));
       QCOMPARE(QRect(tile->Left(), tile->Top(), tile->Width(), tile->Height()), expected);
-      QCOMPARE(tile->Handle()->geometry(), expected);
+      QCOMPARE(QtWidget(tile)->geometry(), expected);
       QCOMPARE(tile->Font().Height(), tileFontHeight);
     }
     for (TImage* image : window->Pictures)
@@ -48,7 +48,7 @@ class TestLayout : public QObject {
     QCOMPARE(QRect(window->ToolBar1->Left(), window->ToolBar1->Top(), window->ToolBar1->Width(), window->ToolBar1->Height()),
              QRect(0, 0, Scaled(416, measured), 25));
     // The position is not scaled.
-    QCOMPARE(window->Handle()->frameGeometry().topLeft(), QPoint(211, 348));
+    QCOMPARE(QtWidget(window.form.get())->frameGeometry().topLeft(), QPoint(211, 348));
   }
 
   // At 120 ppi, for one tile spelled out: Button16 from (312, 336, 105 x 105) to 16/13 of it.

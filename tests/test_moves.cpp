@@ -63,9 +63,9 @@ class TestMoves : public QObject {
       QVERIFY(window->Tiles[static_cast<std::size_t>(gap)]->Visible());
       QCOMPARE(window->Tiles[static_cast<std::size_t>(clicked)]->Caption(), String("0"));
       QVERIFY(!window->Tiles[static_cast<std::size_t>(clicked)]->Visible());
-      QVERIFY(!window->Tiles[static_cast<std::size_t>(clicked)]->Handle()->isVisible());
+      QVERIFY(!QtWidget(window->Tiles[static_cast<std::size_t>(clicked)])->isVisible());
       // The tiles themselves stay where they are.
-      QCOMPARE(window->Tiles[static_cast<std::size_t>(gap)]->Handle()->geometry().topLeft(),
+      QCOMPARE(QtWidget(window->Tiles[static_cast<std::size_t>(gap)])->geometry().topLeft(),
                QPoint(104 * (gap % 4), 24 + 104 * (gap / 4)));
     } else {
       QCOMPARE(window->EmptyCell, gap);
@@ -78,7 +78,7 @@ class TestMoves : public QObject {
     Window window(true, 0, 0);
     const QString before = window.board();
     window->ClickedCell = 3;
-    ClickOn(window.form.get(), window->ClientHandle(), window->Tiles[7]->Handle()->geometry().center());
+    ClickOn(window.form.get(), QtClient(window.form.get()), QtWidget(window->Tiles[7])->geometry().center());
     QCOMPARE(window->ClickedCell, 3);
     QCOMPARE(window.board(), before);
   }
@@ -124,7 +124,7 @@ class TestMoves : public QObject {
     });
     ClickOn(window.form.get(), window->Button16);
     QCOMPARE(window->EmptyCell, 15);
-    QVERIFY(!window->Handle()->isVisible());  // No closes the window
+    QVERIFY(!QtWidget(window.form.get())->isVisible());  // No closes the window
   }
 
   // The answers, given as a player gives them: Yes deals exactly one new board, No closes,
@@ -168,22 +168,22 @@ class TestMoves : public QObject {
     QTRY_VERIFY(!QApplication::activeModalWidget());
     switch (answer) {
       case mrYes:
-        QVERIFY(window->Handle()->isVisible());
+        QVERIFY(QtWidget(window.form.get())->isVisible());
         QCOMPARE(window.board(), QStringLiteral("10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12"));
         QCOMPARE(window.hiddenTiles(), 1);
         QVERIFY(window->Image4->Visible());
         break;
       case mrNo:
-        QVERIFY(!window->Handle()->isVisible());
+        QVERIFY(!QtWidget(window.form.get())->isVisible());
         break;
       default:
-        QVERIFY(window->Handle()->isVisible());
+        QVERIFY(QtWidget(window.form.get())->isVisible());
         QCOMPARE(window.hiddenTiles(), 16);
         // Clicks reach no tile now; "New" deals again.
-        ClickOn(window.form.get(), window->ClientHandle(), window->Button6->Handle()->geometry().center());
+        ClickOn(window.form.get(), QtClient(window.form.get()), QtWidget(window->Button6)->geometry().center());
         QCOMPARE(window.hiddenTiles(), 16);
         QCOMPARE(deals, 0);
-        window->New1->Action()->trigger();
+        QtAction(window->New1)->trigger();
         QCOMPARE(window.hiddenTiles(), 1);
         QCOMPARE(window.board(), QStringLiteral("10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12"));
     }
@@ -195,13 +195,13 @@ class TestMoves : public QObject {
     Window window(true, kSolvedDealTime, 0);
     int dealsWhileAsking = 0;
     SetClock(kNoon, 0, &dealsWhileAsking);
-    auto* bar = static_cast<QMainWindow*>(window->Handle())->menuBar();
+    auto* bar = static_cast<QMainWindow*>(QtWidget(window.form.get()))->menuBar();
     bool checked = false;
     DialogWatch watch([&](QDialog* dialog) {
       window->Button2->Show();  // even a tile shown again cannot be reached
       ClickOn(window.form.get(), window->Button2);
       QTest::mouseClick(NativeWindow(window.form.get()), Qt::LeftButton, Qt::NoModifier,
-                        bar->mapTo(window->Handle(), bar->actionGeometry(bar->actions()[0]).center()));
+                        bar->mapTo(QtWidget(window.form.get()), bar->actionGeometry(bar->actions()[0]).center()));
       QTest::qWait(20);
       QVERIFY(!QApplication::activePopupWidget());
       QTest::keyClick(NativeWindow(window.form.get()), Qt::Key_Space);

@@ -125,15 +125,15 @@ class TestPictures : public QObject {
                                       static_cast<qsizetype>(resources::Picture1.size() / 2));
     window->Image1->SetPicture({reinterpret_cast<const unsigned char*>(cut.constData()), static_cast<std::size_t>(cut.size())});
     StderrCapture capture;
-    const QImage first = window.widget(window.form.get())->grab().toImage();
-    const QImage second = window.widget(window.form.get())->grab().toImage();
+    const QImage first = QtWidget(window.form.get())->grab().toImage();
+    const QImage second = QtWidget(window.form.get())->grab().toImage();
     const QString said = capture.finish();
     QCOMPARE(said.count('\n'), 1);
     QVERIFY2(said.startsWith("zorvanka: picture Image1 cannot be shown"), qPrintable(said));
     QVERIFY(window->Image1->Bitmap() == nullptr);
     // The gap (cell 7 at midnight) shows the window's plain colour, not a grey picture.
-    const QPoint gap = window.widget(window->Button8)->mapTo(window.widget(window.form.get()), QPoint(50, 50));
-    QCOMPARE(first.pixelColor(gap), window.widget(window.form.get())->palette().color(QPalette::Button));
+    const QPoint gap = QtWidget(window->Button8)->mapTo(QtWidget(window.form.get()), QPoint(50, 50));
+    QCOMPARE(first.pixelColor(gap), QtWidget(window.form.get())->palette().color(QPalette::Button));
     QCOMPARE(first, second);
   }
 };

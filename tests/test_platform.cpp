@@ -1,13 +1,12 @@
-// The run-time library: number <-> text, code page 1251, rounding and the clock seam.
+// The run-time library: number <-> text, code page 1251, the clocks and their seam.
 #include <QTest>
 #include <cstdlib>
 #include <ctime>
 #include <iconv.h>
 
-#include "platform/clock.h"
-#include "platform/codepage.h"
-#include "platform/controls.h"
-#include "platform/runtime.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/runtime.h"
 
 class TestPlatform : public QObject {
   Q_OBJECT
@@ -64,17 +63,6 @@ class TestPlatform : public QObject {
     }
     iconv_close(converter);
     QCOMPARE(QString::fromStdString(Cp1251ToUtf8("\xC0\xE1\xFF \xA8\xB8 \xB9 abc")), QStringLiteral(u"Абя Ёё № abc"));
-  }
-
-  // MulDiv rounds to the nearest, halves away from zero.
-  void mulDiv() {
-    QCOMPARE(MulDiv(-11, 120, 96), -14);
-    QCOMPARE(MulDiv(-11, 144, 96), -17);
-    QCOMPARE(MulDiv(25, 96, 72), 33);
-    QCOMPARE(MulDiv(25, 120, 72), 42);
-    QCOMPARE(MulDiv(1, 1, 2), 1);
-    QCOMPARE(MulDiv(-1, 1, 2), -1);
-    QCOMPARE(MulDiv(3, 1, 4), 1);
   }
 
   // Randomize seeds the generator from the set clock's time of day in milliseconds.

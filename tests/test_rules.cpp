@@ -7,9 +7,8 @@
 namespace {
 TNumbers DealFromSeed(std::uint32_t seed, std::int32_t& emptyCell) {
   TRandom random(seed);
-  TNumbers numbers = SolvedNumbers();
-  emptyCell = kCells - 1;
-  Shuffle(numbers, emptyCell, random);
+  TNumbers numbers{};
+  Deal(numbers, emptyCell, random);
   return numbers;
 }
 QString Rows(const TNumbers& n) {

@@ -38,10 +38,10 @@ class TestSoak : public QObject {
     auto form = std::make_unique<TForm1>(nullptr);
     form->ScaleToScreen(Screen->PixelsPerInch());
     form->Show();
-    QVERIFY(QTest::qWaitForWindowActive(form->Handle()));
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(form.get())));
     // Painting is what the screenshot tests check; here it would take the run from seconds to
     // most of a minute (the offscreen backing store), so the window takes input but does not paint.
-    form->Handle()->setUpdatesEnabled(false);
+    QtWidget(form.get())->setUpdatesEnabled(false);
 
     // Answers the win question whenever it is open: Yes or the close box. A Yes counts once the
     // deal it asks for has followed (the tick count is read once a deal).
@@ -95,7 +95,7 @@ class TestSoak : public QObject {
       const char* what = "click";
       if (roll < 50) {
         const int cell = dice(16);
-        ClickOn(form.get(), form->ClientHandle(), form->Tiles[static_cast<std::size_t>(cell)]->Handle()->geometry().center());
+        ClickOn(form.get(), QtClient(form.get()), QtWidget(form->Tiles[static_cast<std::size_t>(cell)])->geometry().center());
       } else if (roll < 60) {
         what = "Tab", Press(form.get(), Qt::Key_Tab);
       } else if (roll < 65) {
@@ -108,7 +108,7 @@ class TestSoak : public QObject {
       } else if (roll < 90) {
         what = "Enter", Press(form.get(), Qt::Key_Return);
       } else if (roll < 92) {
-        what = "New", form->New1->Action()->trigger();
+        what = "New", QtAction(form->New1)->trigger();
       } else if (form->Tiles[0]->Visible() || form->Tiles[1]->Visible()) {
         // Play on from a board a few moves from solved, so that wins come often.
         what = "near solved";

@@ -18,11 +18,11 @@ class TestWindow : public QObject {
   // The window: caption, client area, fixed frame without maximise box, position, colour, font.
   void windowSettings() {
     Window window;
-    QWidget* top = window.widget(window.form.get());
+    QWidget* top = QtWidget(window.form.get());
     QCOMPARE(top->windowTitle(), QStringLiteral("Zorvanka."));
-    QCOMPARE(window->ClientHandle()->size(), QSize(416, 440));
+    QCOMPARE(QtClient(window.form.get())->size(), QSize(416, 440));
     auto* bar = static_cast<QMainWindow*>(top)->menuBar();
-    QCOMPARE(window->ClientHandle()->geometry().top(), bar->geometry().bottom() + 1);
+    QCOMPARE(QtClient(window.form.get())->geometry().top(), bar->geometry().bottom() + 1);
     QCOMPARE(top->minimumSize(), top->maximumSize());
     QCOMPARE(top->size(), QSize(416, 440 + bar->height()));
     const Qt::WindowFlags flags = top->windowFlags();
@@ -63,13 +63,13 @@ class TestWindow : public QObject {
     QCOMPARE(QRect(control->Left(), control->Top(), control->Width(), control->Height()), bounds);
     QVERIFY(control->Visible());
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
-      QCOMPARE(win->Handle()->geometry(), bounds);
-      QCOMPARE(win->Handle()->parentWidget(), window->ClientHandle());
+      QCOMPARE(QtWidget(win)->geometry(), bounds);
+      QCOMPARE(QtWidget(win)->parentWidget(), QtClient(window.form.get()));
     }
     if (name.startsWith("Button")) {
       auto* button = static_cast<TButton*>(control);
       QCOMPARE(QString::fromStdString(button->Caption()), name);  // before the first deal
-      QCOMPARE(static_cast<QPushButton*>(button->Handle())->text(), name);
+      QCOMPARE(static_cast<QPushButton*>(QtWidget(button))->text(), name);
       QCOMPARE(button->TabOrder(), name.mid(6).toInt());
       QVERIFY(button->TabStop());
     }
@@ -88,11 +88,11 @@ class TestWindow : public QObject {
     QStringList expected{"Image1", "Image2", "Image3", "Image4", "Image5", "Image6", "Image7", "ToolBar1"};
     for (int k = 1; k <= 16; ++k) expected << QString("Button%1").arg(k);
     QCOMPARE(names, expected);
-    const QObjectList stack = window->ClientHandle()->children();
-    QVERIFY(stack.indexOf(window->ToolBar1->Handle()) < stack.indexOf(window->Button1->Handle()));
+    const QObjectList stack = QtClient(window.form.get())->children();
+    QVERIFY(stack.indexOf(QtWidget(window->ToolBar1)) < stack.indexOf(QtWidget(window->Button1)));
     for (int k = 1; k < 16; ++k)  // Button k is Controls(7 + k)
-      QVERIFY(stack.indexOf(static_cast<TWinControl*>(window->Controls(7 + k))->Handle()) <
-              stack.indexOf(static_cast<TWinControl*>(window->Controls(8 + k))->Handle()));
+      QVERIFY(stack.indexOf(QtWidget(static_cast<TWinControl*>(window->Controls(7 + k)))) <
+              stack.indexOf(QtWidget(static_cast<TWinControl*>(window->Controls(8 + k)))));
   }
 
   // Menu "Game" holds "New" and "Exit", without accelerator marks or shortcuts.
@@ -103,7 +103,7 @@ class TestWindow : public QObject {
     QCOMPARE(window->Game1->Count(), 2);
     QCOMPARE(window->Game1->Items(0), window->New1);
     QCOMPARE(window->Game1->Items(1), window->Exit1);
-    auto* bar = static_cast<QMainWindow*>(window->Handle())->menuBar();
+    auto* bar = static_cast<QMainWindow*>(QtWidget(window.form.get()))->menuBar();
     QCOMPARE(bar->actions().size(), 1);
     QCOMPARE(bar->actions()[0]->text(), QStringLiteral("Game"));
     const QList<QAction*> items = bar->actions()[0]->menu()->actions();
@@ -127,16 +127,16 @@ class TestWindow : public QObject {
       }
     } spy;
     spy.form = window.form.get();
-    window->ClientHandle()->installEventFilter(&spy);
+    QtClient(window.form.get())->installEventFilter(&spy);
     window->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(window->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(window.form.get())));
     QTRY_VERIFY(!spy.caption.isEmpty());
     QCOMPARE(spy.caption, QStringLiteral("4"));
     QCOMPARE(window.board(), QStringLiteral("4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12"));
     QCOMPARE(window->EmptyCell, 7);
     QCOMPARE(window.hiddenTiles(), 1);
     QVERIFY(!window->Tiles[7]->Visible());
-    QVERIFY(!window->Tiles[7]->Handle()->isVisible());
+    QVERIFY(!QtWidget(window->Tiles[7])->isVisible());
     QCOMPARE(window->Tiles[7]->Caption(), String("0"));
     QCOMPARE(window->Numbers, (std::array<std::int32_t, 16>{4, 6, 2, 8, 1, 5, 7, 0, 9, 10, 11, 3, 13, 14, 15, 12}));
     for (int c = 0; c < 16; ++c) QCOMPARE(window->Tiles[static_cast<std::size_t>(c)], window->Controls(8 + c));
@@ -157,7 +157,7 @@ class TestWindow : public QObject {
     QFETCH(quint32, tick);
     QFETCH(int, picture);
     Window window(true, 0, tick);
-    window->ClientHandle()->repaint();
+    QtClient(window.form.get())->repaint();
     for (int i = 0; i < 7; ++i) {
       QCOMPARE(window->Pictures[static_cast<std::size_t>(i)]->Visible(), i == picture);
       QCOMPARE(window->Pictures[static_cast<std::size_t>(i)]->Decoded(), i == picture);
@@ -167,16 +167,16 @@ class TestWindow : public QObject {
   // The gap shows the picture beneath at its natural size; the strip covers the picture's first row.
   void gapShowsThePicture() {
     Window window(true, 0, 0);  // gap in cell 7 (left 312, top 128), Image1
-    const QImage shot = window->ClientHandle()->grab().toImage();
+    const QImage shot = QtClient(window.form.get())->grab().toImage();
     // Picture 1 as `djpeg -dct int` decodes it, at (x, y - 24).
     const struct { QPoint at; QRgb rgb; } reference[] = {
         {{320, 140}, 0x586049}, {{400, 220}, 0x8EB14D}, {{360, 180}, 0x637B31}};
     for (const auto& [at, rgb] : reference) QCOMPARE(shot.pixel(at) & 0xFFFFFFu, rgb);
-    QCOMPARE(shot.pixelColor(200, 12), window->ToolBar1->Handle()->palette().color(QPalette::Button));
+    QCOMPARE(shot.pixelColor(200, 12), QtWidget(window->ToolBar1)->palette().color(QPalette::Button));
     // The tiles lie over the strip's lowest row, and the higher-numbered over its neighbour.
-    const QImage button2 = window->Button2->Handle()->grab().toImage();
+    const QImage button2 = QtWidget(window->Button2)->grab().toImage();
     QCOMPARE(shot.pixelColor(150, 24), button2.pixelColor(46, 0));
-    const QImage button1 = window->Button1->Handle()->grab().toImage();
+    const QImage button1 = QtWidget(window->Button1)->grab().toImage();
     QVERIFY(button1.pixelColor(104, 36) != button2.pixelColor(0, 36));  // else the next line proves nothing
     QCOMPARE(shot.pixelColor(104, 60), button2.pixelColor(0, 36));
   }
@@ -190,8 +190,8 @@ class TestWindow : public QObject {
       QCOMPARE(tile->Font().Name(), window->Font().Name());
       QCOMPARE(tile->Font().Style(), window->Font().Style());
       QCOMPARE(tile->Font().Color(), window->Font().Color());
-      QCOMPARE(tile->Handle()->font().pixelSize(), 33);
-      QCOMPARE(tile->Handle()->font().family(), window->ClientHandle()->font().family());
+      QCOMPARE(QtWidget(tile)->font().pixelSize(), 33);
+      QCOMPARE(QtWidget(tile)->font().family(), QtClient(window.form.get())->font().family());
     }
     QCOMPARE(window->Font().Height(), -11);
   }
@@ -205,19 +205,19 @@ class TestWindow : public QObject {
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    window->Handle()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window->Handle()));
-    window->Handle()->showMinimized();
+    QtWidget(window.form.get())->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(window.form.get())));
+    QtWidget(window.form.get())->showMinimized();
     QTest::qWait(20);
-    window->Handle()->showNormal();
+    QtWidget(window.form.get())->showNormal();
     QTest::qWait(20);
     ClickOn(window.form.get(), window->Button1);  // cell 0 is not next to the gap
-    auto* bar = static_cast<QMainWindow*>(window->Handle())->menuBar();
+    auto* bar = static_cast<QMainWindow*>(QtWidget(window.form.get()))->menuBar();
     QMenu* game = bar->actions()[0]->menu();
     game->popup(QPoint(0, 0));
     game->close();
     QCOMPARE(window.board(), first);
-    window->New1->Action()->trigger();
+    QtAction(window->New1)->trigger();
     QCOMPARE(window.board(), QStringLiteral("10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12"));
     QCOMPARE(window.hiddenTiles(), 1);
     QVERIFY(!window->Tiles[1]->Visible());
@@ -226,22 +226,22 @@ class TestWindow : public QObject {
   // Shown minimised, the window deals at its first restore.
   void startedMinimised() {
     Window window(false, 0, 0);
-    window->Handle()->setWindowState(Qt::WindowMinimized);
+    QtWidget(window.form.get())->setWindowState(Qt::WindowMinimized);
     window->Show();
     QTest::qWait(20);
     QCOMPARE(window->Button1->Caption(), String("Button1"));
-    window->Handle()->setWindowState(Qt::WindowNoState);
+    QtWidget(window.form.get())->setWindowState(Qt::WindowNoState);
     QTRY_COMPARE(window->Button1->Caption(), String("4"));
   }
 
   // Focus starts on Button1; Tab and Shift+Tab go round the visible tiles; the arrows also stop on the strip.
   void keyboardFocus() {
     Window window(true, 0, 0);  // gap in cell 7: Button8 is hidden
-    QVERIFY(QTest::qWaitForWindowActive(window->Handle()));
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(window.form.get())));
     TForm* form = window.form.get();
     QCOMPARE(Focused(window), window->Button1);
-    QVERIFY(static_cast<QPushButton*>(window->Button1->Handle())->isDefault());
-    QVERIFY(window->Button1->Handle()->hasFocus());
+    QVERIFY(static_cast<QPushButton*>(QtWidget(window->Button1))->isDefault());
+    QVERIFY(QtWidget(window->Button1)->hasFocus());
     QStringList order;
     for (int i = 0; i < 16; ++i) {
       Press(form, Qt::Key_Tab);
@@ -249,8 +249,8 @@ class TestWindow : public QObject {
     }
     QCOMPARE(order.join(' '), QStringLiteral("Button2 Button3 Button4 Button5 Button6 Button7 Button9 Button10 "
                                              "Button11 Button12 Button13 Button14 Button15 Button16 Button1 Button2"));
-    QVERIFY(!static_cast<QPushButton*>(window->Button1->Handle())->isDefault());
-    QVERIFY(static_cast<QPushButton*>(window->Button2->Handle())->isDefault());
+    QVERIFY(!static_cast<QPushButton*>(QtWidget(window->Button1))->isDefault());
+    QVERIFY(static_cast<QPushButton*>(QtWidget(window->Button2))->isDefault());
     Press(form, Qt::Key_Backtab, Qt::ShiftModifier);
     Press(form, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(Focused(window), window->Button16);
@@ -269,14 +269,14 @@ class TestWindow : public QObject {
   // Space and Enter press the focused tile like a click; a moved tile leaves the focus with the window.
   void spaceAndEnterPress() {
     Window window(true, 0, 0);  // row 1 reads "1 5 7 0"
-    QVERIFY(QTest::qWaitForWindowActive(window->Handle()));
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(window.form.get())));
     TForm* form = window.form.get();
     for (int i = 0; i < 6; ++i) Press(form, Qt::Key_Tab);  // to Button7, cell 6
     QCOMPARE(Focused(window), window->Button7);
     Press(form, Qt::Key_Space);
     QCOMPARE(window.board(), QStringLiteral("4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12"));
     QCOMPARE(Focused(window), nullptr);
-    QVERIFY(!window->Button7->Handle()->hasFocus());
+    QVERIFY(!QtWidget(window->Button7)->hasFocus());
     Press(form, Qt::Key_Tab);  // from the window: the first tile
     QCOMPARE(Focused(window), window->Button1);
     for (int i = 0; i < 5; ++i) Press(form, Qt::Key_Tab);
@@ -289,7 +289,7 @@ class TestWindow : public QObject {
   // A click gives the tile the focus; after it moves, no tile has the focus.
   void clickFocus() {
     Window window(true, 0, 0);
-    QVERIFY(QTest::qWaitForWindowActive(window->Handle()));
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(window.form.get())));
     ClickOn(window.form.get(), window->Button3);  // cell 2: not next to the gap
     QCOMPARE(Focused(window), window->Button3);
     ClickOn(window.form.get(), window->Button12);  // cell 11: below the gap in cell 7
@@ -302,20 +302,20 @@ class TestWindow : public QObject {
     Window window(false);
     window->SetBounds(-40, -7, 0, 0);
     window->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(window->Handle()));
-    QCOMPARE(window->Handle()->frameGeometry().topLeft(), QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(window.form.get())));
+    QCOMPARE(QtWidget(window.form.get())->frameGeometry().topLeft(), QPoint(0, 0));
     window->SetBounds(-40, 348, 0, 0);
-    QTRY_COMPARE(window->Handle()->frameGeometry().topLeft(), QPoint(0, 348));
+    QTRY_COMPARE(QtWidget(window.form.get())->frameGeometry().topLeft(), QPoint(0, 348));
   }
 
   // "Exit" and the close box close the window at once.
   void exitAndCloseBox() {
     Window window;
-    window->Exit1->Action()->trigger();
-    QVERIFY(!window->Handle()->isVisible());
+    QtAction(window->Exit1)->trigger();
+    QVERIFY(!QtWidget(window.form.get())->isVisible());
     Window again;
     NativeWindow(again.form.get())->close();
-    QVERIFY(!again->Handle()->isVisible());
+    QVERIFY(!QtWidget(again.form.get())->isVisible());
   }
 };
 

@@ -1,5 +1,5 @@
 // The operating system's clocks, read from the C library unless a test has set them.
-#include "platform/clock.h"
+#include "platform/rtl/clock.h"
 
 #include <chrono>
 #include <ctime>

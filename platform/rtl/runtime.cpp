@@ -1,9 +1,9 @@
 // Run-time library: the program's generator and number <-> text conversions.
-#include "platform/runtime.h"
+#include "platform/rtl/runtime.h"
 
 #include <charconv>
 
-#include "platform/clock.h"
+#include "platform/rtl/clock.h"
 
 TRandom& RandomState() {
   static TRandom state;

@@ -1,5 +1,5 @@
 // Code page 1251 to Unicode, by table (the same on every machine, no converter library needed).
-#include "platform/codepage.h"
+#include "platform/rtl/codepage.h"
 
 namespace {
 // 0x80 .. 0xBF; from 0xC0 on the letters run in order from U+0410.

@@ -1,0 +1,81 @@
+// What the toolkit draws with: colours, rectangles, fonts, and the canvas a back end paints on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/jpeg.h"
+#include "platform/rtl/runtime.h"
+
+// A colour: 0x00BBGGRR, or one of the system's colours below (the back end knows their values).
+using TColor = std::int32_t;
+constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
+constexpr TColor clBtnShadow = static_cast<TColor>(0x80000010);
+constexpr TColor clBtnHighlight = static_cast<TColor>(0x80000014);
+constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;  // a set of TFontStyle bits
+constexpr std::uint8_t DEFAULT_CHARSET = 1;
+
+// a * b / c rounded to the nearest, halves away from zero; c != 0.
+int MulDiv(int a, int b, int c);
+
+// The index `step` places on from `index` in a ring of `count` (going round at both ends); count > 0.
+constexpr int StepRound(int index, int step, int count) { return ((index + step) % count + count) % count; }
+
+struct TRect {
+  int Left, Top, Right, Bottom;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool operator==(const TRect&) const = default;
+};
+
+// A font as a control uses it. A negative Height is the character height in pixels without
+// internal leading; Size is in points at the screen's pixels per inch (taken when the font is made).
+class TFont {
+ public:
+  TFont();
+  const String& Name() const { return name_; }
+  void SetName(const String& name);
+  int Height() const { return height_; }
+  void SetHeight(int height);
+  int Size() const;
+  void SetSize(int points);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles style);
+  // Recorded, not drawn: the back ends draw Unicode text, whatever the character set.
+  std::uint8_t Charset() const { return charset_; }
+  void SetCharset(std::uint8_t charset);
+  // Takes every setting of `other` (not its change handler).
+  void Assign(const TFont& other);
+  bool operator==(const TFont& other) const;
+
+  std::function<void()> OnChange;
+
+ private:
+  void Changed();
+  String name_ = "MS Sans Serif";
+  int height_ = -11;
+  int pixelsPerInch_;
+  TColor color_ = clWindowText;
+  TFontStyles style_ = 0;
+  std::uint8_t charset_ = DEFAULT_CHARSET;
+};
+
+// Where a back end paints a window's face and its picture-like controls, in the window's client
+// coordinates. Rectangles are half-open (Right and Bottom lie outside).
+class TCanvas {
+ public:
+  virtual ~TCanvas() = default;
+  virtual void FillRect(const TRect& rect, TColor color) = 0;
+  // A one-pixel line from (x1, y1) to (x2, y2), both ends drawn; horizontal or vertical.
+  virtual void DrawLine(int x1, int y1, int x2, int y2, TColor color) = 0;
+  // `bitmap` in the screen's layout (TPixelLayout::Xrgb32), its top-left corner at (x, y).
+  virtual void DrawBitmap(int x, int y, const TRgbImage& bitmap) = 0;
+  // Limits what follows to `rect` (within what the back end asked to repaint), until ResetClip.
+  virtual void SetClipRect(const TRect& rect) = 0;
+  virtual void ResetClip() = 0;
+};

@@ -1,0 +1,224 @@
+// The Qt back end's peers: widgets for the form, push buttons, the tool bar strip and menus, and
+// the canvas they paint the toolkit's drawing on.
+#include <QKeyEvent>
+#include <QLayout>
+#include <QWindow>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/rtl/codepage.h"
+
+QString ToQString(const String& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
+
+QColor ToQColor(TColor color, const QPalette& palette) {
+  switch (color) {
+    case clBtnFace: return palette.color(QPalette::Button);
+    case clBtnShadow: return palette.color(QPalette::Dark);
+    case clBtnHighlight: return palette.color(QPalette::Light);
+    case clWindowText: return palette.color(QPalette::WindowText);
+    default: return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  }
+}
+
+TKeyPress ToKeyPress(const QKeyEvent& event) {
+  TKeyPress key;
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  key.Shift = mods & Qt::ShiftModifier;
+  key.Alt = mods & Qt::AltModifier;
+  key.Control = mods & (Qt::ControlModifier | Qt::MetaModifier);
+  switch (event.key()) {
+    case Qt::Key_Tab: key.Key = TKey::Tab; break;
+    case Qt::Key_Backtab: key.Key = TKey::Tab, key.Shift = true; break;
+    case Qt::Key_Left: key.Key = TKey::Left; break;
+    case Qt::Key_Right: key.Key = TKey::Right; break;
+    case Qt::Key_Up: key.Key = TKey::Up; break;
+    case Qt::Key_Down: key.Key = TKey::Down; break;
+    case Qt::Key_Escape: key.Key = TKey::Escape; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: key.Key = TKey::Return; break;
+    case Qt::Key_Space: key.Key = TKey::Space; break;
+    default:
+      if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+        key.Key = TKey::Letter;
+        key.Letter = static_cast<char>('A' + (event.key() - Qt::Key_A));
+      }
+  }
+  return key;
+}
+
+// ---- QtCanvas --------------------------------------------------------------------------------
+
+void QtCanvas::FillRect(const TRect& rect, TColor color) {
+  painter_.fillRect(rect.Left, rect.Top, rect.Width(), rect.Height(), ToQColor(color, palette_));
+}
+
+void QtCanvas::DrawLine(int x1, int y1, int x2, int y2, TColor color) {
+  painter_.setPen(ToQColor(color, palette_));
+  painter_.drawLine(x1, y1, x2, y2);
+}
+
+void QtCanvas::DrawBitmap(int x, int y, const TRgbImage& bitmap) {
+  const QImage image(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Width * 4, QImage::Format_RGB32);
+  painter_.drawImage(x, y, image);
+}
+
+void QtCanvas::SetClipRect(const TRect& rect) {
+  painter_.save();
+  painter_.setClipRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+}
+
+void QtCanvas::ResetClip() { painter_.restore(); }
+
+// ---- QtWindowPeer ----------------------------------------------------------------------------
+
+QtWindowPeer::~QtWindowPeer() { delete widget_; }
+
+void QtWindowPeer::SetParent(TWindowPeer* parent) {
+  widget_->setParent(parent ? QtPeer(parent)->Client() : nullptr);
+  // The form sees the keys of its controls first (Tab, the arrows).
+  if (parent)
+    if (auto* window = dynamic_cast<FormWindow*>(widget_->window())) widget_->installEventFilter(window);
+}
+
+void QtWindowPeer::SetVisible(bool visible) { widget_->setVisible(visible); }
+
+void QtWindowPeer::SetFont(const TFont& font) {
+  widget_->setFont(ToQFont(font));
+  QPalette palette = widget_->palette();
+  const QColor colour = ToQColor(font.Color(), palette);
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::ButtonText, colour);
+  widget_->setPalette(palette);
+}
+
+void QtWindowPeer::SetFocus(TFocusReason reason) {
+  widget_->setFocus(reason == TFocusReason::Forward    ? Qt::TabFocusReason
+                    : reason == TFocusReason::Backward ? Qt::BacktabFocusReason
+                                                        : Qt::OtherFocusReason);
+}
+
+bool QtWindowPeer::HasFocus() const {
+  const QWidget* focus = widget_->window()->focusWidget();
+  return focus && (focus == widget_ || widget_->isAncestorOf(focus));
+}
+
+// ---- the form --------------------------------------------------------------------------------
+
+QtFormPeer::QtFormPeer(TForm& form) : QtWindowPeer(new FormWindow(form)), surface_(new FormSurface(form)) {
+  Window()->setCentralWidget(surface_);
+  // Holds the focus when no control does; Tab from there goes to the first tab stop.
+  surface_->setFocusPolicy(Qt::TabFocus);
+  surface_->setAttribute(Qt::WA_OpaquePaintEvent);
+  surface_->installEventFilter(Window());
+}
+
+void QtFormPeer::SetFont(const TFont& font) {
+  surface_->setFont(ToQFont(font));
+  surface_->update();
+}
+
+void QtFormPeer::SetFrame(const TFrame& frame) {
+  QWidget* window = Widget();
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (frame.SystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (frame.Minimize) flags |= Qt::WindowMinimizeButtonHint;
+  if (frame.Maximize) flags |= Qt::WindowMaximizeButtonHint;
+  window->setWindowFlags(flags);
+  // A frame that cannot be resized keeps the size of its menu bar and client area.
+  window->layout()->setSizeConstraint(frame.Sizeable ? QLayout::SetDefaultConstraint : QLayout::SetFixedSize);
+}
+
+void QtFormPeer::SetFramePosition(int left, int top) {
+  corner_ = QPoint(left, top);
+  if (QWindow* window = Widget()->windowHandle()) window->setFramePosition(corner_);
+  else Widget()->move(corner_);
+}
+
+void QtFormPeer::SetVisible(bool visible) {
+  QWidget* window = Widget();
+  if (visible && !window->windowHandle()) {
+    // Create the native window at its final size and give it the frame's position, so the window
+    // manager places the frame, not the client area, at that point.
+    window->adjustSize();
+    window->winId();
+    SetFramePosition(corner_.x(), corner_.y());
+  }
+  window->setVisible(visible);
+}
+
+void QtFormPeer::SetMenu(TMenuBarPeer* menu) {
+  Window()->setMenuBar(menu ? static_cast<QtMenuBarPeer*>(menu)->Bar() : nullptr);
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  form_.WindowShown(isMinimized());
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isVisible()) form_.WindowShown(isMinimized());
+}
+
+bool FormWindow::focusNextPrevChild(bool next) {
+  form_.SelectNext(form_.ActiveControl(), next, true);
+  return true;
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && form_.KeyDown(ToKeyPress(*static_cast<QKeyEvent*>(event)))) return true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void FormSurface::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QtCanvas canvas(painter, palette());
+  form_.PaintClient(canvas);
+}
+
+// ---- push buttons, the tool bar strip --------------------------------------------------------
+
+QtButtonPeer::QtButtonPeer(TButton& button) : QtWindowPeer(new PushButton) {
+  auto* widget = static_cast<QPushButton*>(Widget());
+  widget->setAutoDefault(true);  // Enter presses the focused button, as Space does
+  QObject::connect(widget, &QAbstractButton::clicked, widget, [&button] { button.Click(); });
+}
+
+void PushButton::focusInEvent(QFocusEvent* event) {
+  setDefault(true);
+  QPushButton::focusInEvent(event);
+}
+
+void PushButton::focusOutEvent(QFocusEvent* event) {
+  setDefault(false);
+  QPushButton::focusOutEvent(event);
+}
+
+ToolStrip::ToolStrip(TToolBar& toolBar) : toolBar_(toolBar) {
+  // The arrow keys stop here, Tab does not (the form sees to that).
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+void ToolStrip::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QtCanvas canvas(painter, palette());
+  toolBar_.Paint(canvas);
+}
+
+// ---- menus -----------------------------------------------------------------------------------
+
+QtMenuItemPeer::QtMenuItemPeer(TMenuItem& item) : action_(new QAction) {
+  QObject::connect(action_, &QAction::triggered, action_, [&item] { item.Click(); });
+}
+
+QtMenuItemPeer::~QtMenuItemPeer() {
+  delete submenu_;
+  delete action_;
+}
+
+void QtMenuItemPeer::Add(TMenuItemPeer* item) {
+  if (!submenu_) {
+    submenu_ = new QMenu;
+    action_->setMenu(submenu_);
+  }
+  submenu_->addAction(static_cast<QtMenuItemPeer*>(item)->Action());
+}

@@ -32,6 +32,9 @@ PROGRAMS = {
     'xmessage': ['xmessage', '-geometry', '416x440', 'Zorvanka bench floor'],
 }
 SETTINGS = {'bare X session': False, 'session bus': True}  # whether the session has a bus
+# BENCH_COMPARE=PATH adds another build of the game (say, the last release) to the start-up runs.
+if os.environ.get('BENCH_COMPARE'):
+    PROGRAMS['zorvanka (compared)'] = [os.environ['BENCH_COMPARE']]
 
 
 def summary(values):
@@ -204,12 +207,12 @@ def chart(r):
     """Start-up medians in both settings, and resident and private memory medians (with a bus), as a small SVG."""
     settings = list(r['settings'])
     names = list(r['settings'][settings[0]])
-    colours = ['#3C8C3C', '#888888', '#4060A0', '#C08020', '#B04040']
+    colours = ['#3C8C3C', '#888888', '#4060A0', '#C08020', '#B04040', '#80C080']
     groups = [(f'start-up, ms ({s})', [r['settings'][s][n]['startup_ms']['median'] for n in names]) for s in settings]
     last = r['settings'][settings[-1]]
     groups += [('resident set, MiB', [last[n]['rss_mib']['median'] for n in names]),
                ('private memory, MiB', [last[n]['private_mib']['median'] for n in names])]
-    bar, group_width = 26, 5 * 30 + 40
+    bar, group_width = 26, len(names) * 30 + 40
     width, height = 20 + len(groups) * group_width, 260
     out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" font-family="sans-serif" font-size="11">',
            '<rect width="100%" height="100%" fill="white"/>']

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include "platform/forms.h"
-
 // ---- helpers ---------------------------------------------------------------------------------
 
 int MulDiv(int a, int b, int c) {
@@ -47,6 +45,17 @@ void TComponent::DestroyComponents() {
     last->owner_ = nullptr;
     delete last;
   }
+}
+
+// ---- TScreen ------------------------------------------------------------------------------
+
+namespace {
+TScreen screen;
+}  // namespace
+TScreen* const Screen = &screen;
+
+int TScreen::PixelsPerInch() const {
+  return testPixelsPerInch_ ? testPixelsPerInch_ : Backend().ScreenPixelsPerInch();
 }
 
 // ---- TFont -----------------------------------------------------------------------------------
@@ -188,9 +197,9 @@ void TWinControl::BoundsChanged() {
 void TWinControl::VisibleChanged() {
   // A hidden control gives the focus to its form, not to the next control.
   if (!Visible() && peer_->HasFocus()) {
-    const TControl* top = this;
+    const TWinControl* top = this;
     while (top->Parent()) top = top->Parent();
-    if (auto* form = dynamic_cast<const TForm*>(top); form && form != this) form->Peer()->FocusClient();
+    if (auto* form = dynamic_cast<TFormPeer*>(top->Peer()); form && top != this) form->FocusClient();
   }
   if (Parent()) peer_->SetVisible(Visible());
 }

@@ -14,6 +14,18 @@
 #include "platform/jpeg.h"
 #include "platform/rtl/runtime.h"
 
+// The screen the program runs on.
+class TScreen {
+ public:
+  int PixelsPerInch() const;
+  // Tests pretend another density (0: the real one again).
+  void SetPixelsPerInchForTesting(int ppi) { testPixelsPerInch_ = ppi; }
+
+ private:
+  int testPixelsPerInch_ = 0;
+};
+extern TScreen* const Screen;
+
 enum TAlign { alNone, alTop };
 
 class TWinControl;

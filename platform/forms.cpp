@@ -126,18 +126,12 @@ void TForm::PaintClient(TCanvas& canvas) const {
   PaintGraphicControls(canvas);
 }
 
-// ---- TScreen, TApplication -------------------------------------------------------------------
+// ---- TApplication -------------------------------------------------------------------
 
 namespace {
-TScreen screen;
 TApplication application;
 }  // namespace
-TScreen* const Screen = &screen;
 TApplication* const Application = &application;
-
-int TScreen::PixelsPerInch() const {
-  return testPixelsPerInch_ ? testPixelsPerInch_ : Backend().ScreenPixelsPerInch();
-}
 
 TApplication::TApplication() : TComponent(nullptr) {}
 

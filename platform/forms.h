@@ -78,18 +78,6 @@ class TForm : public TWinControl {
   bool activated_ = false;
 };
 
-// The screen the program runs on.
-class TScreen {
- public:
-  int PixelsPerInch() const;
-  // Tests pretend another density (0: the real one again).
-  void SetPixelsPerInchForTesting(int ppi) { testPixelsPerInch_ = ppi; }
-
- private:
-  int testPixelsPerInch_ = 0;
-};
-extern TScreen* const Screen;
-
 // The application: its title, its forms and the message loop.
 class TApplication : public TComponent {
  public:

@@ -112,26 +112,36 @@ def main():
             name: {'startup_ms': summary(startup[name]), 'rss_mib': summary(rss[name]),
                    'private_mib': summary(private[name])} for name in PROGRAMS}
 
-    # 3: response in the session with a bus, Zorvanka and the floor (a click on a push button to
-    # its repainted frame).
+    # 3: response in sessions with a bus, Zorvanka at 96 and at 120 pixels per inch (Xft.dpi, the
+    # layout fitted and the picture scaled) and the floor: a click on a push button to its
+    # repainted frame, the tile in cell 6 sliding into the gap in cell 7 and back.
+    response = {}
+    for name, program, clock, ppi, measured in (('zorvanka, 96 ppi', 'zorvanka', MIDNIGHT, 96, 13),
+                                                ('zorvanka, 120 ppi', 'zorvanka', MIDNIGHT, 120, 16),
+                                                ('bare Qt window', 'bare Qt window', None, 96, 13)):
+        session = XSession(resources=f'Xft.dpi: {ppi}\n' if ppi != 96 else None)
+        try:
+            env = session.env
+            launch = dict(env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC') \
+                if clock else env
+            ms, pid, window = start(launch, PROGRAMS[program])
+            time.sleep(0.5)
+            x, y, height = client_origin(env, window)
+            scale = (measured, 13)
+            menu = height - (2 * 440 * measured + 13) // 26
+            (x1, y1), (x2, y2) = cell_centre(6, scale), cell_centre(7, scale)
+            p1, p2 = (x + x1, y + menu + y1), (x + x2, y + menu + y2)
+            out = subprocess.run([PROBE, 'clicks', window, str(CLICKS), *map(str, p1 + p2)], env=env,
+                                 capture_output=True, text=True, timeout=120, check=True).stdout
+            response[name] = [float(v) for v in out.split() if float(v) >= 0]
+            stop(pid)
+        finally:
+            session.close()
+
     session = XSession()
     env = session.env
     faked = lambda clock: dict(env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
     try:
-        response = {}
-        for name, clock in (('zorvanka', MIDNIGHT), ('bare Qt window', None)):
-            ms, pid, window = start(faked(clock) if clock else env, PROGRAMS[name])
-            time.sleep(0.5)
-            x, y, height = client_origin(env, window)
-            menu = height - 440
-            # Cells 6 and 7: the tile in one slides into the gap in the other, to and fro.
-            (x1, y1), (x2, y2) = cell_centre(6), cell_centre(7)
-            p1, p2 = (x + x1, y + menu + y1), (x + x2, y + menu + y2)
-            out = subprocess.run([PROBE, 'clicks', window, str(CLICKS), *map(str, p1 + p2)], env=env,
-                                 capture_output=True, text=True, timeout=120, check=True).stdout
-            values = [float(v) for v in out.split() if float(v) >= 0]
-            response[name] = values
-            stop(pid)
         win = []
         for _ in range(RUNS):
             ms, pid, window = start(faked(SOLVED_DEAL), PROGRAMS['zorvanka'])

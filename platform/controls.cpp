@@ -244,7 +244,7 @@ TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {}
 
 void TImage::SetPicture(std::span<const unsigned char> jpeg) {
   jpeg_ = jpeg;
-  bitmap_ = TRgbImage{};
+  bitmap_ = scaled_ = TRgbImage{};
   state_ = State::Pending;
   Invalidate();
 }
@@ -263,8 +263,16 @@ const TRgbImage* TImage::Bitmap() {
   return state_ == State::Ready ? &bitmap_ : nullptr;
 }
 
+const TRgbImage* TImage::Painted() {
+  const TRgbImage* bitmap = Bitmap();
+  if (!bitmap || (bitmap->Width == Width() && bitmap->Height == Height()) || Width() <= 0 || Height() <= 0)
+    return bitmap;
+  if (scaled_.Width != Width() || scaled_.Height != Height()) scaled_ = ResampleBitmap(*bitmap, Width(), Height());
+  return &scaled_;
+}
+
 void TImage::Paint(TCanvas& canvas) {
-  if (const TRgbImage* bitmap = Bitmap()) canvas.DrawBitmap(Left(), Top(), *bitmap);
+  if (const TRgbImage* picture = Painted()) canvas.DrawBitmap(Left(), Top(), *picture);
 }
 
 // ---- TButton, TToolBar -----------------------------------------------------------------------

@@ -143,8 +143,10 @@ class TGraphicControl : public TControl {
   TRect painted_{};
 };
 
-// A picture view holding a JPEG picture, decoded when it is first painted and drawn at its natural
-// size from the view's top-left corner, cut off at the view's edges.
+// A picture view holding a JPEG picture, decoded when it is first painted. It is drawn at its
+// natural size from the view's top-left corner, cut off at the view's edges, while the view has
+// the picture's size (as designed); when the layout has been fitted to the screen, over the whole
+// view, resampled once for that size.
 class TImage : public TGraphicControl {
  public:
   explicit TImage(TComponent* AOwner);
@@ -153,12 +155,16 @@ class TImage : public TGraphicControl {
   // The decoded picture: decodes at the first call; null when the data is damaged (reported once on stderr).
   const TRgbImage* Bitmap();
   bool Decoded() const { return state_ != State::Pending; }
+  // What is painted: the decoded picture, or its copy resampled to the view's size (made at the
+  // first painting at that size, and kept); null when the data is damaged.
+  const TRgbImage* Painted();
   void Paint(TCanvas& canvas) override;
 
  private:
   enum class State { Pending, Ready, Failed };
   std::span<const unsigned char> jpeg_;
   TRgbImage bitmap_;  // in the screen's own layout, painted without conversion
+  TRgbImage scaled_;  // bitmap_ at the view's size, when that differs
   State state_ = State::Pending;
 };
 

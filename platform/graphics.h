@@ -65,6 +65,10 @@ class TFont {
   std::uint8_t charset_ = DEFAULT_CHARSET;
 };
 
+// `source` resampled to width x height (> 0) with a smooth filter (bilinear when enlarging, the
+// average of the covered pixels when reducing), in the same layout; the same size gives a copy.
+TRgbImage ResampleBitmap(const TRgbImage& source, int width, int height);
+
 // Where a back end paints a window's face and its picture-like controls, in the window's client
 // coordinates. Rectangles are half-open (Right and Bottom lie outside).
 class TCanvas {

@@ -1,6 +1,9 @@
 // The toolkit's own logic on a fake back end: ownership, tab order and the keyboard rules,
 // activation, fitting the layout, the frame's position, painting order and the dialog's keys.
+#include <QDebug>
+#include <QSet>
 #include <QTest>
+#include <algorithm>
 
 #include "fake_backend.h"
 #include "platform/controls.h"
@@ -208,6 +211,38 @@ class TestToolkit : public QObject {
     QCOMPARE(peer->invalidated.size(), qsizetype{2});
     QCOMPARE(peer->invalidated[0], (TRect{0, 24, 10, 34}));
     QCOMPARE(peer->invalidated[1], (TRect{5, 24, 15, 34}));
+  }
+
+  // Resampling is smooth and keeps what it should: the same size copies, a flat colour stays
+  // flat, enlarging blends between neighbours (no blocks), reducing averages.
+  void resampling() {
+    auto image = [](int w, int h, std::initializer_list<int> greys) {
+      TRgbImage out;
+      out.Width = w, out.Height = h, out.Layout = TPixelLayout::Rgb24;
+      for (int g : greys) out.Pixels.insert(out.Pixels.end(), 3, static_cast<unsigned char>(g));
+      return out;
+    };
+    const TRgbImage pair = image(2, 1, {0, 255});
+    QCOMPARE(ResampleBitmap(pair, 2, 1).Pixels, pair.Pixels);
+    const TRgbImage flat = ResampleBitmap(image(3, 2, {77, 77, 77, 77, 77, 77}), 7, 5);
+    QCOMPARE(flat.Width, 7);
+    QCOMPARE(flat.Height, 5);
+    QVERIFY(std::all_of(flat.Pixels.begin(), flat.Pixels.end(), [](unsigned char v) { return v == 77; }));
+    const TRgbImage wide = ResampleBitmap(pair, 8, 1);
+    QList<int> row;
+    for (int x = 0; x < 8; ++x) row << wide.Pixels[static_cast<std::size_t>(3 * x)];
+    QVERIFY2(std::is_sorted(row.begin(), row.end()), qPrintable(QDebug::toString(row)));
+    QCOMPARE(row.first(), 0);
+    QCOMPARE(row.last(), 255);
+    QVERIFY2(QSet<int>(row.begin(), row.end()).size() >= 6, qPrintable(QDebug::toString(row)));  // not 0 0 0 0 255 ...
+    const TRgbImage narrow = ResampleBitmap(image(4, 1, {0, 0, 255, 255}), 2, 1);
+    QVERIFY(narrow.Pixels[0] > 0 && narrow.Pixels[0] < 64);
+    QCOMPARE(narrow.Pixels[0] + narrow.Pixels[3], 255);
+    TRgbImage screen = image(1, 1, {});
+    screen.Layout = TPixelLayout::Xrgb32;
+    screen.Pixels = {10, 20, 30, 0xFF};
+    QCOMPARE(ResampleBitmap(screen, 2, 2).Pixels, (std::vector<unsigned char>{10, 20, 30, 0xFF, 10, 20, 30, 0xFF,
+                                                                              10, 20, 30, 0xFF, 10, 20, 30, 0xFF}));
   }
 
   // The dialog: lines split at CR, Yes before No with their access keys; the keys' answers.

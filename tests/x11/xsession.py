@@ -136,6 +136,10 @@ class XSession:
                 return
             except AssertionError:
                 self._stop()
+            except BaseException:
+                self._stop()
+                shutil.rmtree(self.tmp, ignore_errors=True)
+                raise
         raise AssertionError('no X session with a working window manager after three tries')
 
     def _start(self, width, height):

@@ -64,11 +64,18 @@ static int start(char** argv) {
     perror(argv[0]);
     _exit(127);
   }
+  const int trace = getenv("PROBE_TRACE") != NULL; /* the whole timeline on stderr */
   enum { kMax = 64 };
   Window windows[kMax];
   int mapped[kMax], count = 0;
   XEvent ev;
   while (next_event(&ev, 60000)) {
+    if (trace && (ev.type == CreateNotify || ev.type == MapNotify || ev.type == damage_event + XDamageNotify))
+      fprintf(stderr, "%8.3f %s 0x%lx\n", now_ms() - t0,
+              ev.type == CreateNotify ? "create" : ev.type == MapNotify ? "map" : "damage",
+              ev.type == CreateNotify ? ev.xcreatewindow.window
+              : ev.type == MapNotify  ? ev.xmap.window
+                                      : ((const XDamageNotifyEvent*)&ev)->drawable);
     if (ev.type == CreateNotify && !ev.xcreatewindow.override_redirect && count < kMax &&
         ev.xcreatewindow.width >= 100 && ev.xcreatewindow.height >= 100) {
       windows[count] = ev.xcreatewindow.window;
@@ -76,8 +83,15 @@ static int start(char** argv) {
       XSelectInput(dpy, ev.xcreatewindow.window, StructureNotifyMask);
       XDamageCreate(dpy, ev.xcreatewindow.window, XDamageReportNonEmpty);
     } else if (ev.type == MapNotify) {
+      /* Only the program's own windows count: the window manager's frames (which it paints at
+       * once) carry no WM_CLASS, every client's top-level does. */
+      XClassHint hint;
       for (int i = 0; i < count; ++i)
-        if (windows[i] == ev.xmap.window) mapped[i] = 1;
+        if (windows[i] == ev.xmap.window && XGetClassHint(dpy, ev.xmap.window, &hint)) {
+          XFree(hint.res_name);
+          XFree(hint.res_class);
+          mapped[i] = 1;
+        }
     } else if (ev.type == damage_event + XDamageNotify) {
       const XDamageNotifyEvent* d = (const XDamageNotifyEvent*)&ev;
       for (int i = 0; i < count; ++i)

@@ -5,6 +5,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+import atspi_view  # noqa: E402
 from xsession import MIDNIGHT, PITCH, SOLVED_DEAL, Game, XSession  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
@@ -14,9 +15,8 @@ class Accessibility(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = XSession()
-        os.environ['DBUS_SESSION_BUS_ADDRESS'] = cls.session.bus_address
         global pyatspi
-        import pyatspi  # connects to the bus named above
+        pyatspi = atspi_view.connect(cls.session.bus_address)
         # Start the accessibility bus and its registry now, before any program looks for them.
         cls.session.wait_for(lambda: pyatspi.Registry.getDesktop(0).childCount >= 0, 'no accessibility registry',
                              timeout=60)
@@ -27,23 +27,10 @@ class Accessibility(unittest.TestCase):
         cls.session.close()
 
     def application(self, game):
-        def find():
-            desktop = pyatspi.Registry.getDesktop(0)
-            for app in desktop:
-                if app is not None and app.get_process_id() == game.process.pid:
-                    return app
-            return None
-        return self.session.wait_for(find, lambda: game.explain('the game never appeared on the accessibility bus'), timeout=20)
+        return atspi_view.application(pyatspi, self.session, game)
 
     def buttons(self, node):
-        found = []
-        for child in node:
-            if child is None:
-                continue
-            if child.getRole() == pyatspi.ROLE_PUSH_BUTTON:
-                found.append(child)
-            found += self.buttons(child)
-        return found
+        return atspi_view.nodes(pyatspi, node, pyatspi.ROLE_PUSH_BUTTON)
 
     def tile_names(self, app):
         window = next(w for w in app if w is not None and w.name == 'Zorvanka.')
@@ -68,8 +55,7 @@ class Accessibility(unittest.TestCase):
         self.assertEqual(seven.queryComponent().getExtents(pyatspi.WINDOW_COORDS).x, 3 * PITCH)
 
     def press(self, node):
-        action = node.queryAction()
-        action.doAction(next(i for i in range(action.nActions) if action.getName(i).lower() in ('press', 'click')))
+        atspi_view.press(node)
 
     def test_win_dialog_text_and_buttons(self):
         """The win dialog shows its three lines and the buttons Yes and No to a screen reader."""
@@ -80,14 +66,7 @@ class Accessibility(unittest.TestCase):
         self.press(next(t for t in tiles if t.name == '1'))  # cannot move: the win test finds the order
         dialog = self.session.wait_for(lambda: next((w for w in app if w is not None and w.name == 'Zorvanka'), None),
                                        lambda: game.explain('no win dialog on the accessibility bus'))
-        texts = []
-        def walk(node):
-            for child in node:
-                if child is not None:
-                    if child.getRole() == pyatspi.ROLE_LABEL:
-                        texts.append(child.name)
-                    walk(child)
-        walk(dialog)
+        texts = [label.name for label in atspi_view.nodes(pyatspi, dialog, pyatspi.ROLE_LABEL)]
         self.assertEqual(texts, ['            Поздравляем!\n          Вы выиграли ! ! !\n      Желаете продолжить?'])
         self.assertEqual(sorted(b.name for b in self.buttons(dialog)), ['No', 'Yes'])
         self.press(next(b for b in self.buttons(dialog) if b.name == 'No'))

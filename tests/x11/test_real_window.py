@@ -89,6 +89,10 @@ class RealWindow(unittest.TestCase):
         game = self.start()
         self.assertEqual(game.title(), 'Zorvanka.')  # Game() checks it too, at once
         self.assertIn('= "Zorvanka"', game.prop('_NET_WM_ICON_NAME'))  # the task bar's name: the application title
+        # The desktop entry finds its window by WM_CLASS.
+        entry = open(os.path.join(os.path.dirname(__file__), '..', '..', 'desktop', 'org.zorvanka.Zorvanka.desktop')).read()
+        wm_class = re.search(r'^StartupWMClass=(.*)$', entry, re.M).group(1)
+        self.assertIn(f'"{wm_class}"', game.prop('WM_CLASS'))
         x, y, width, height = game.client_geometry()
         left, right, top, bottom = game.frame_extents()
         self.assertEqual((x - left, y - top), (211, 348))

@@ -221,33 +221,16 @@ class XSession:
         return run(*args, env=self.env, check=check)
 
 
-class Game:
-    """The zorvanka binary in a session, its wall clock frozen at `clock` (UTC), monotonic clock real."""
+class Program:
+    """The zorvanka binary in a session (X11 or Wayland) whose `env` it takes, its wall clock frozen
+    at `clock` (UTC), monotonic clock real; its stderr kept for the messages of failed checks."""
 
-    TITLE = 'Zorvanka.'
-
-    def __init__(self, session, binary, clock=MIDNIGHT, extra_env=None, wrapper=(), timeout=60.0):
+    def __init__(self, session, binary, clock=MIDNIGHT, extra_env=None, wrapper=()):
         self.session = session
         env = dict(session.env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
         env.update(extra_env or {})
         self.log = tempfile.TemporaryFile(mode='w+')
         self.process = subprocess.Popen([*wrapper, binary], env=env, stdout=subprocess.DEVNULL, stderr=self.log)
-        self.window = session.wait_for(self._find_window, lambda: self.explain('the game window did not map'), timeout)
-        title = self.title()
-        if title != self.TITLE:
-            raise AssertionError(self.explain(f'the game window is titled {title!r}, not {self.TITLE!r}'))
-        session.wait_for(lambda: self.frame_extents() is not None, lambda: self.explain('no frame extents'))
-        time.sleep(0.2)  # let the first frame reach the screen
-
-    def _find_window(self):
-        """The process's first visible window that the window manager manages (it then has a frame)."""
-        if self.process.poll() is not None:
-            raise AssertionError(self.explain(f'zorvanka ended early with exit code {self.process.returncode}'))
-        out = self.session.x('xdotool', 'search', '--onlyvisible', '--pid', str(self.process.pid), check=False)
-        for w in out.split():
-            if 'WM_STATE(WM_STATE)' in self.session.x('xprop', '-id', w, 'WM_STATE', check=False):
-                return w
-        return None
 
     def explain(self, what):
         """`what`, followed by everything the program wrote on stderr so far (sanitizer and
@@ -279,6 +262,31 @@ class Game:
         if expect is not None and code != expect:
             raise AssertionError(self.explain(f'zorvanka ended with exit code {code}, not {expect}'))
         return code
+
+
+class Game(Program):
+    """The game in an X session, found by its process once its window is managed."""
+
+    TITLE = 'Zorvanka.'
+
+    def __init__(self, session, binary, clock=MIDNIGHT, extra_env=None, wrapper=(), timeout=60.0):
+        super().__init__(session, binary, clock, extra_env, wrapper)
+        self.window = session.wait_for(self._find_window, lambda: self.explain('the game window did not map'), timeout)
+        title = self.title()
+        if title != self.TITLE:
+            raise AssertionError(self.explain(f'the game window is titled {title!r}, not {self.TITLE!r}'))
+        session.wait_for(lambda: self.frame_extents() is not None, lambda: self.explain('no frame extents'))
+        time.sleep(0.2)  # let the first frame reach the screen
+
+    def _find_window(self):
+        """The process's first visible window that the window manager manages (it then has a frame)."""
+        if self.process.poll() is not None:
+            raise AssertionError(self.explain(f'zorvanka ended early with exit code {self.process.returncode}'))
+        out = self.session.x('xdotool', 'search', '--onlyvisible', '--pid', str(self.process.pid), check=False)
+        for w in out.split():
+            if 'WM_STATE(WM_STATE)' in self.session.x('xprop', '-id', w, 'WM_STATE', check=False):
+                return w
+        return None
 
     # --- what the window manager and the X server see ---
     def prop(self, name, window=None):

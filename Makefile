@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall clean
+.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall deb clean
 
 all: build
 
@@ -11,7 +11,7 @@ setup:
 	@scripts/setup.sh build
 
 setup-test:
-	@scripts/setup.sh build test
+	@scripts/setup.sh build test deb
 
 configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -50,6 +50,11 @@ bench:
 screenshot: build
 	/usr/bin/python3 -W ignore scripts/screenshot.py $(BUILD)/app/zorvanka
 
+# zorvanka_VERSION_ARCH.deb in build-deb/, built from a clean copy of the tree, checked by lintian.
+deb:
+	@scripts/setup.sh build deb
+	scripts/build-deb.sh $(CURDIR)/build-deb
+
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -59,4 +64,4 @@ uninstall:
 
 # Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) build-release build-fuzz
+	rm -rf $(BUILD) $(SAN_BUILD) build-release build-fuzz build-deb

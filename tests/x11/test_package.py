@@ -1,0 +1,46 @@
+"""The Debian package: what it holds, and its binary, unpacked with dpkg-deb -x (nothing installed),
+started once in a private X session and ended from its menu."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from xsession import Game, XSession  # noqa: E402
+
+DEB = os.environ['ZORVANKA_DEB']
+
+
+class Package(unittest.TestCase):
+    def test_contents(self):
+        """The binary in /usr/games, the desktop entry, the icon, the AppStream metadata, the man page and the copyright."""
+        listing = subprocess.run(['dpkg-deb', '-c', DEB], capture_output=True, text=True, check=True).stdout
+        files = {line.split()[-1].lstrip('.') for line in listing.splitlines()}
+        for path in ('/usr/games/zorvanka', '/usr/share/applications/org.zorvanka.Zorvanka.desktop',
+                     '/usr/share/icons/hicolor/32x32/apps/org.zorvanka.Zorvanka.png',
+                     '/usr/share/metainfo/org.zorvanka.Zorvanka.metainfo.xml', '/usr/share/man/man6/zorvanka.6.gz',
+                     '/usr/share/doc/zorvanka/copyright'):
+            self.assertIn(path, files)
+        self.assertIn('-rwxr-xr-x', next(line for line in listing.splitlines() if line.endswith('/usr/games/zorvanka')))
+        fields = subprocess.run(['dpkg-deb', '-f', DEB, 'Package', 'Version', 'Architecture', 'Section', 'Depends'],
+                                capture_output=True, text=True, check=True).stdout
+        self.assertIn('Version: 1.0.0.1-1', fields)
+        self.assertIn('Section: games', fields)
+        self.assertIn('qt6-wayland', fields)
+
+    def test_packaged_binary_runs(self):
+        """The packaged binary opens its window "Zorvanka." and ends with 0 from "Exit"."""
+        root = tempfile.mkdtemp(prefix='zorvanka-deb-')
+        subprocess.run(['dpkg-deb', '-x', DEB, root], check=True)
+        session = XSession()
+        self.addCleanup(session.close)
+        game = Game(session, os.path.join(root, 'usr', 'games', 'zorvanka'))
+        self.addCleanup(game.close)
+        game.choose('Exit', game.menu_height())
+        game.wait_exit(0)
+        subprocess.run(['rm', '-rf', root], check=True)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall deb clean
+.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall deb windows test-windows screenshot-windows clean
 
 all: build
 
@@ -55,6 +55,19 @@ deb:
 	@scripts/setup.sh build deb
 	scripts/build-deb.sh $(CURDIR)/build-deb
 
+# The 32-bit Windows program, cross-built with mingw-w64 (libjpeg-turbo from Debian's source
+# package): build-windows/app/zorvanka.exe. Its tests run under Wine in Xvfb with openbox.
+WIN_BUILD ?= build-windows
+windows:
+	@scripts/setup.sh windows
+	scripts/build-windows.sh $(CURDIR)/$(WIN_BUILD)
+
+test-windows: windows
+	cd $(WIN_BUILD) && ctest --output-on-failure
+
+screenshot-windows: windows
+	/usr/bin/python3 -W ignore scripts/screenshot-windows.py $(CURDIR)/$(WIN_BUILD)
+
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -64,4 +77,4 @@ uninstall:
 
 # Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) build-release build-fuzz build-deb
+	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) build-release build-fuzz build-deb

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-struct TSystemTime {
-  std::uint16_t wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
-};
+#include "platform/rtl/system_time.h"
 
 // The current time in UTC.
 void GetSystemTime(TSystemTime& time);

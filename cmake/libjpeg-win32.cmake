@@ -1,0 +1,21 @@
+# libjpeg-turbo for the Windows program, built here from Debian's source package (fetched by
+# scripts/build-windows.sh with apt-get source): static, with its SIMD code (nasm), as JPEG::JPEG.
+include(ExternalProject)
+set(LIBJPEG_SOURCE "" CACHE PATH "libjpeg-turbo's source tree (Debian's source package)")
+if(NOT EXISTS "${LIBJPEG_SOURCE}/CMakeLists.txt")
+  message(FATAL_ERROR "LIBJPEG_SOURCE='${LIBJPEG_SOURCE}' holds no libjpeg-turbo source: run make windows")
+endif()
+set(LIBJPEG_PREFIX ${CMAKE_BINARY_DIR}/libjpeg)
+ExternalProject_Add(libjpeg_turbo
+  SOURCE_DIR ${LIBJPEG_SOURCE}
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release
+             -DCMAKE_INSTALL_PREFIX=${LIBJPEG_PREFIX} -DENABLE_SHARED=OFF -DENABLE_STATIC=ON
+             -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF
+  BUILD_BYPRODUCTS ${LIBJPEG_PREFIX}/lib/libjpeg.a
+  INSTALL_COMMAND ${CMAKE_COMMAND} --build . --target install
+  UPDATE_COMMAND "" PATCH_COMMAND "")
+file(MAKE_DIRECTORY ${LIBJPEG_PREFIX}/include)
+add_library(JPEG::JPEG STATIC IMPORTED GLOBAL)
+set_target_properties(JPEG::JPEG PROPERTIES IMPORTED_LOCATION ${LIBJPEG_PREFIX}/lib/libjpeg.a
+                      INTERFACE_INCLUDE_DIRECTORIES ${LIBJPEG_PREFIX}/include)
+add_dependencies(JPEG::JPEG libjpeg_turbo)

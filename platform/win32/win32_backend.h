@@ -1,0 +1,150 @@
+// The Win32 back end's own classes: a peer per native window, the canvas on a device context,
+// and the conversions between the toolkit's values and Windows' (private to this back end).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/menus.h"
+
+// The toolkit has its own MulDiv (the same rounding, plain calling convention): Windows' one is
+// declared under another name here, and never used.
+#define MulDiv WindowsMulDiv
+#include <windows.h>
+#undef MulDiv
+
+// Code page 1251 text as Windows' wide characters (the same letters whatever the system's code page).
+std::wstring ToWide(const String& text);
+COLORREF ToColorRef(TColor color);
+// A font as GDI makes it; the caller deletes it.
+HFONT CreateGdiFont(const TFont& font);
+// A key press as the toolkit's keyboard rules see it (for WM_KEYDOWN and WM_SYSKEYDOWN).
+TKeyPress ToKeyPress(const MSG& message);
+// The hidden window that holds child windows while they have no parent.
+HWND ParkingWindow();
+HINSTANCE Instance();
+
+// The toolkit's canvas on a device context.
+class GdiCanvas : public TCanvas {
+ public:
+  explicit GdiCanvas(HDC dc) : dc_(dc) {}
+  void FillRect(const TRect& rect, TColor color) override;
+  void DrawLine(int x1, int y1, int x2, int y2, TColor color) override;
+  void DrawBitmap(int x, int y, const TRgbImage& bitmap) override;
+  void SetClipRect(const TRect& rect) override;
+  void ResetClip() override;
+
+ private:
+  HDC dc_;
+};
+
+// A native window of one of the toolkit's controls; the peer owns it.
+class Win32WindowPeer : public virtual TWindowPeer {
+ public:
+  explicit Win32WindowPeer(HWND window) : window_(window) {}
+  ~Win32WindowPeer() override;
+  HWND Window() const { return window_; }
+
+  void SetParent(TWindowPeer* parent) override;
+  void SetBounds(const TRect& bounds) override;
+  void SetVisible(bool visible) override;
+  void SetText(const String& text) override;
+  void SetFont(const TFont& font) override;
+  void SetFocus(TFocusReason reason) override;
+  bool HasFocus() const override;
+  bool Enabled() const override { return IsWindowEnabled(window_) != FALSE; }
+  void Invalidate(const TRect& rect) override;
+
+ protected:
+  HWND window_;
+  HFONT font_ = nullptr;
+};
+
+// The form: a top-level window whose client area the form paints, with the menu above it.
+class Win32FormPeer : public Win32WindowPeer, public TFormPeer {
+ public:
+  explicit Win32FormPeer(TForm& form);
+  TForm& Form() const { return form_; }
+
+  void SetBounds(const TRect&) override {}
+  void SetVisible(bool visible) override;
+  void SetFocus(TFocusReason) override { ::SetFocus(window_); }
+  bool HasFocus() const override { return GetFocus() == window_; }
+  void SetClientSize(int width, int height) override;
+  void SetFrame(const TFrame& frame) override;
+  void SetFramePosition(int left, int top) override;
+  void SetIcon(const char* const* xpm) override;
+  void SetMenu(TMenuBarPeer* menu) override;
+  void SetTaskBarName(const String& name) override;
+  void FocusClient() override { ::SetFocus(window_); }
+  void Close() override { PostMessageW(window_, WM_CLOSE, 0, 0); }
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+
+ private:
+  void Place();
+  TForm& form_;
+  DWORD style_ = WS_OVERLAPPEDWINDOW;
+  int clientWidth_ = 0, clientHeight_ = 0, left_ = 0, top_ = 0;
+  bool shown_ = false;
+  HMENU menu_ = nullptr;
+  HWND focus_ = nullptr;  // the window that had the focus when the form was last active
+};
+
+class Win32ButtonPeer : public Win32WindowPeer {
+ public:
+  explicit Win32ButtonPeer(TButton& button);
+  TButton& Button() const { return button_; }
+  static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR data);
+
+ private:
+  TButton& button_;
+};
+
+class Win32ToolBarPeer : public Win32WindowPeer {
+ public:
+  explicit Win32ToolBarPeer(TToolBar& toolBar);
+  void SetText(const String&) override {}  // the strip draws no caption
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+
+ private:
+  TToolBar& toolBar_;
+};
+
+// Menus are built as Windows menus when a form takes them (the whole tree is known by then).
+class Win32MenuItemPeer : public TMenuItemPeer {
+ public:
+  explicit Win32MenuItemPeer(TMenuItem& item);
+  ~Win32MenuItemPeer() override;
+  void SetCaption(const String& caption) override { caption_ = caption; }
+  void Add(TMenuItemPeer* item) override { items_.push_back(static_cast<Win32MenuItemPeer*>(item)); }
+  // Appends this item (with its submenu, if it has entries) to `menu`.
+  void AppendTo(HMENU menu) const;
+  // The item a WM_COMMAND names, or null.
+  static Win32MenuItemPeer* FromCommand(WORD id);
+  TMenuItem& Item() const { return item_; }
+
+ private:
+  TMenuItem& item_;
+  String caption_;
+  WORD id_;
+  std::vector<Win32MenuItemPeer*> items_;
+};
+
+class Win32MenuBarPeer : public TMenuBarPeer {
+ public:
+  void Add(TMenuItemPeer* item) override { items_.push_back(static_cast<Win32MenuItemPeer*>(item)); }
+  HMENU Build() const;
+
+ private:
+  std::vector<Win32MenuItemPeer*> items_;
+};
+
+// Runs `dialog` modally over `owner`; the answer.
+TModalResult RunMessageDialog(const TMessageDialog& dialog, HWND owner);
+// Whether `message` is a key for an open message dialog, which has taken it.
+bool MessageDialogKey(const MSG& message);

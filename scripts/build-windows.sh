@@ -1,0 +1,15 @@
+#!/bin/sh
+# make windows: fetches libjpeg-turbo's source from Debian (apt-get source, once) and cross-builds
+# the 32-bit Windows program with mingw-w64 into DIR (default build-windows/).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/build-windows}
+mkdir -p "$out/sources"
+if ! ls -d "$out"/sources/libjpeg-turbo-*/ >/dev/null 2>&1; then
+  (cd "$out/sources" && apt-get source -q libjpeg-turbo >/dev/null)
+fi
+source=$(ls -d "$out"/sources/libjpeg-turbo-*/ | head -1)
+cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DLIBJPEG_SOURCE="$source" >/dev/null
+cmake --build "$out" -j "$(nproc)"
+echo "$out/app/zorvanka.exe"

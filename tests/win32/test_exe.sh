@@ -1,0 +1,23 @@
+#!/bin/sh
+# The shipped Windows program as Windows sees the file: PE32, GUI, Intel 80386; only system DLLs
+# imported; the 32 x 32, 16-colour icon; the version block 1.0.0.1 for 32-bit Windows, US English
+# with code page 1252 and an empty FileDescription.
+set -eu
+exe=$1
+fail() { echo "$exe: $*" >&2; exit 1; }
+case $(file -b "$exe") in "PE32 executable (GUI) Intel 80386"*"for MS Windows"*) ;; *) fail "$(file -b "$exe")" ;; esac
+imports=$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'a-z' 'A-Z' | sort)
+for dll in $imports; do
+  case $dll in KERNEL32.DLL|USER32.DLL|GDI32.DLL|COMCTL32.DLL|ADVAPI32.DLL|MSVCRT.DLL) ;; *) fail "imports $dll" ;; esac
+done
+rc=$(i686-w64-mingw32-windres -i "$exe" -O rc)
+printf "%s\n" "$rc" | grep -q '"\\040\\040\\020\\000", 1, 4,' || fail "no 32 x 32 icon in 16 colours"
+printf "%s\n" "$rc" | grep -q 'FILEVERSION 1, 0, 0, 1' || fail "file version"
+printf "%s\n" "$rc" | grep -q 'PRODUCTVERSION 1, 0, 0, 1' || fail "product version"
+printf "%s\n" "$rc" | grep -q 'FILEOS 0x4$' || fail "not for 32-bit Windows"
+printf "%s\n" "$rc" | grep -q 'FILETYPE 0x1$' || fail "not an application"
+printf "%s\n" "$rc" | grep -q 'BLOCK "040904E4"' || fail "not US English, code page 1252"
+printf "%s\n" "$rc" | grep -q 'VALUE "FileDescription", ""' || fail "FileDescription not empty"
+printf "%s\n" "$rc" | grep -q 'VALUE "Translation", 0x409, 1252' || fail "translation"
+echo "imports:" $imports
+echo "$(stat -c %s "$exe") bytes; icon and version block as designed"

@@ -201,6 +201,13 @@ LRESULT CALLBACK Win32FormPeer::Procedure(HWND window, UINT message, WPARAM w, L
       // Shown minimised, the form is first activated when it is restored.
       if (w == SIZE_RESTORED && IsWindowVisible(window)) peer->form_.WindowShown(false);
       break;
+    case WM_SYSCOMMAND:
+      // The form's minimise box minimises the application window, which the task bar shows.
+      if ((w & 0xFFF0) == SC_MINIMIZE && peer->application_) {
+        ShowWindow(peer->application_, SW_MINIMIZE);
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       if (Application->MainForm() == &peer->form_) PostQuitMessage(0);
       return 0;
@@ -262,9 +269,55 @@ void Win32FormPeer::SetMenu(TMenuBarPeer* menu) {
   Place();
 }
 
-void Win32FormPeer::SetTaskBarName(const String&) {
-  // Windows names the task-bar button by the window's title; the application's title stands in
-  // the owner window that a VCL program has, which this program does without.
+namespace {
+// The application window, as a VCL program has it: titled with the application's title, it owns
+// the main form, so that the task bar shows one button with that title and the icon. It has no
+// size of its own; what happens to it goes on to the form.
+LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  const auto form = reinterpret_cast<HWND>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_ACTIVATE:
+      // Activated from the task bar: the form (or the dialog over it) takes over.
+      if (LOWORD(w) != WA_INACTIVE && form) {
+        const HWND popup = GetLastActivePopup(window);
+        if (popup && popup != window) SetActiveWindow(popup);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (form) PostMessageW(form, WM_CLOSE, 0, 0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, w, l);
+}
+}  // namespace
+
+void Win32FormPeer::SetTaskBarName(const String& name) {
+  static const ATOM registered = [] {
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = ApplicationProcedure;
+    type.hInstance = Instance();
+    type.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(kIconResource));
+    type.lpszClassName = L"ZorvankaApplication";
+    return RegisterClassExW(&type);
+  }();
+  (void)registered;
+  if (!application_) {
+    application_ = CreateWindowExW(0, L"ZorvankaApplication", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                   left_, top_, 0, 0, nullptr, nullptr, Instance(), nullptr);
+    SetWindowLongPtrW(application_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window_));
+    SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(application_));
+    ShowWindow(application_, SW_SHOWNOACTIVATE);
+  }
+  SetWindowTextW(application_, ToWide(name).c_str());
+}
+
+Win32FormPeer::~Win32FormPeer() {
+  // The form goes with its owner.
+  if (application_) DestroyWindow(application_);
 }
 
 // ---- push buttons, the tool bar strip --------------------------------------------------------

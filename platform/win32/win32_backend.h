@@ -68,6 +68,7 @@ class Win32WindowPeer : public virtual TWindowPeer {
 class Win32FormPeer : public Win32WindowPeer, public TFormPeer {
  public:
   explicit Win32FormPeer(TForm& form);
+  ~Win32FormPeer() override;
   TForm& Form() const { return form_; }
 
   void SetBounds(const TRect&) override {}
@@ -93,6 +94,7 @@ class Win32FormPeer : public Win32WindowPeer, public TFormPeer {
   bool shown_ = false;
   HMENU menu_ = nullptr;
   HWND focus_ = nullptr;  // the window that had the focus when the form was last active
+  HWND application_ = nullptr;  // the owner that stands for the program on the task bar
 };
 
 class Win32ButtonPeer : public Win32WindowPeer {

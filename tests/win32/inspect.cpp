@@ -96,7 +96,11 @@ std::string Window(HWND window) {
   std::snprintf(styles, sizeof styles, "{\"sysmenu\": %s, \"minimize\": %s, \"maximize\": %s, \"sizeable\": %s}",
                 style & WS_SYSMENU ? "true" : "false", style & WS_MINIMIZEBOX ? "true" : "false",
                 style & WS_MAXIMIZEBOX ? "true" : "false", style & WS_THICKFRAME ? "true" : "false");
-  return "{\"title\": " + Json(Text(window)) + ", \"frame\": " + Rect(frame) + ", \"client\": " + Rect(client) +
+  const HWND owner = GetWindow(window, GW_OWNER);
+  const std::string ownedBy = owner ? "{\"class\": " + Json(ClassOf(owner)) + ", \"title\": " + Json(Text(owner)) +
+                                          ", \"visible\": " + (IsWindowVisible(owner) ? "true" : "false") + "}"
+                                    : "null";
+  return "{\"title\": " + Json(Text(window)) + ", \"owner\": " + ownedBy + ", \"frame\": " + Rect(frame) + ", \"client\": " + Rect(client) +
          ", \"client_origin\": " + place + ", \"enabled\": " + (IsWindowEnabled(window) ? "true" : "false") +
          ", \"style\": " + styles + ", \"menu\": " + Menu(GetMenu(window)) + ", \"children\": " + Children(window) + "}";
 }

@@ -134,6 +134,8 @@ class WindowsProgram(unittest.TestCase):
         state = program.state
         form = state['form']
         self.assertEqual(form['title'], 'Zorvanka.')
+        # The task bar's button: the application window that owns the form, titled "Zorvanka".
+        self.assertEqual(form['owner'], {'class': 'ZorvankaApplication', 'title': 'Zorvanka', 'visible': True})
         self.assertEqual(form['frame'][:2], [211, 348])
         self.assertEqual(form['client'][2:], [CLIENT_WIDTH, CLIENT_HEIGHT])
         self.assertEqual(state['window_font']['face'], 'MS Sans Serif')

@@ -42,12 +42,7 @@ class Win32Backend : public TBackend {
     SetProcessDPIAware();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    WNDCLASSEXW holder{};
-    holder.cbSize = sizeof holder;
-    holder.lpfnWndProc = DefWindowProcW;
-    holder.hInstance = Instance();
-    holder.lpszClassName = L"ZorvankaParking";
-    RegisterClassExW(&holder);
+    RegisterWindowClass(L"ZorvankaParking", DefWindowProcW);
     parking = CreateWindowExW(0, L"ZorvankaParking", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, Instance(), nullptr);
 #ifdef ZORVANKA_TEST_CLOCK
     TakeTestClockFromEnvironment();
@@ -107,6 +102,21 @@ class Win32Backend : public TBackend {
 }  // namespace
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+HICON ProgramIcon() { return LoadIconW(Instance(), MAKEINTRESOURCEW(1)); }
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background) {
+  WNDCLASSEXW type{};
+  if (GetClassInfoExW(Instance(), name, &type)) return;
+  type.cbSize = sizeof type;
+  type.lpfnWndProc = procedure;
+  type.hInstance = Instance();
+  type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  type.hIcon = ProgramIcon();
+  type.hbrBackground = background;
+  type.lpszClassName = name;
+  RegisterClassExW(&type);
+}
 
 HWND ParkingWindow() {
   if (!parking) Backend().Initialize();

@@ -71,17 +71,7 @@ bool MessageDialogKey(const MSG& message) {
 }
 
 TModalResult RunMessageDialog(const TMessageDialog& dialog, HWND owner) {
-  static const ATOM registered = [] {
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = Procedure;
-    type.hInstance = Instance();
-    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    type.lpszClassName = kDialogClass;
-    return RegisterClassExW(&type);
-  }();
-  (void)registered;
+  RegisterWindowClass(kDialogClass, Procedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 
   Running state(&dialog);
   NONCLIENTMETRICSW metrics{};

@@ -134,20 +134,9 @@ void Win32WindowPeer::Invalidate(const TRect& rect) {
 namespace {
 constexpr wchar_t kFormClass[] = L"ZorvankaForm";
 constexpr wchar_t kStripClass[] = L"ZorvankaStrip";
-constexpr int kIconResource = 1;
 
 HWND CreateFormWindow(Win32FormPeer* peer) {
-  static const ATOM registered = [] {
-    WNDCLASSEXW form{};
-    form.cbSize = sizeof form;
-    form.lpfnWndProc = Win32FormPeer::Procedure;
-    form.hInstance = Instance();
-    form.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    form.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(kIconResource));
-    form.lpszClassName = kFormClass;
-    return RegisterClassExW(&form);
-  }();
-  (void)registered;
+  RegisterWindowClass(kFormClass, Win32FormPeer::Procedure);
   return CreateWindowExW(0, kFormClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 100,
                          100, nullptr, nullptr, Instance(), peer);
 }
@@ -256,7 +245,7 @@ void Win32FormPeer::SetVisible(bool visible) {
 
 void Win32FormPeer::SetIcon(const char* const*) {
   // The program's icon is the executable's own (built from the same picture).
-  const auto icon = reinterpret_cast<LPARAM>(LoadIconW(Instance(), MAKEINTRESOURCEW(kIconResource)));
+  const auto icon = reinterpret_cast<LPARAM>(ProgramIcon());
   SendMessageW(window_, WM_SETICON, ICON_BIG, icon);
   SendMessageW(window_, WM_SETICON, ICON_SMALL, icon);
 }
@@ -295,16 +284,7 @@ LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM w, LPARA
 }  // namespace
 
 void Win32FormPeer::SetTaskBarName(const String& name) {
-  static const ATOM registered = [] {
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof type;
-    type.lpfnWndProc = ApplicationProcedure;
-    type.hInstance = Instance();
-    type.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(kIconResource));
-    type.lpszClassName = L"ZorvankaApplication";
-    return RegisterClassExW(&type);
-  }();
-  (void)registered;
+  RegisterWindowClass(L"ZorvankaApplication", ApplicationProcedure);
   if (!application_) {
     application_ = CreateWindowExW(0, L"ZorvankaApplication", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                                    left_, top_, 0, 0, nullptr, nullptr, Instance(), nullptr);
@@ -340,16 +320,7 @@ LRESULT CALLBACK Win32ButtonPeer::Subclass(HWND window, UINT message, WPARAM w, 
 
 namespace {
 HWND CreateStripWindow() {
-  static const ATOM registered = [] {
-    WNDCLASSEXW strip{};
-    strip.cbSize = sizeof strip;
-    strip.lpfnWndProc = Win32ToolBarPeer::Procedure;
-    strip.hInstance = Instance();
-    strip.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    strip.lpszClassName = kStripClass;
-    return RegisterClassExW(&strip);
-  }();
-  (void)registered;
+  RegisterWindowClass(kStripClass, Win32ToolBarPeer::Procedure);
   return CreateWindowExW(0, kStripClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, ParkingWindow(), nullptr, Instance(),
                          nullptr);
 }

@@ -27,6 +27,10 @@ TKeyPress ToKeyPress(const MSG& message);
 // The hidden window that holds child windows while they have no parent.
 HWND ParkingWindow();
 HINSTANCE Instance();
+// Registers a window class of this program (once a name; later calls do nothing).
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background = nullptr);
+// The program's icon, from the executable's resources.
+HICON ProgramIcon();
 
 // The toolkit's canvas on a device context.
 class GdiCanvas : public TCanvas {

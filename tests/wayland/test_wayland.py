@@ -67,9 +67,7 @@ class Wayland(unittest.TestCase):
     def setUpClass(cls):
         cls.session = WaylandSession()
         global pyatspi
-        pyatspi = atspi_view.connect(cls.session.bus_address)
-        cls.session.wait_for(lambda: pyatspi.Registry.getDesktop(0).childCount >= 0, 'no accessibility registry',
-                             timeout=60)
+        pyatspi = atspi_view.connect_session(cls.session)
 
     @classmethod
     def tearDownClass(cls):

@@ -11,6 +11,14 @@ def connect(address):
     return pyatspi
 
 
+def connect_session(session):
+    """pyatspi on `session`'s bus, with the accessibility bus and its registry started now, before
+    any program looks for them."""
+    pyatspi = connect(session.bus_address)
+    session.wait_for(lambda: pyatspi.Registry.getDesktop(0).childCount >= 0, 'no accessibility registry', timeout=60)
+    return pyatspi
+
+
 def application(pyatspi, session, game):
     """The game's application node on the accessibility bus, found by its process."""
     def find():

@@ -16,10 +16,7 @@ class Accessibility(unittest.TestCase):
     def setUpClass(cls):
         cls.session = XSession()
         global pyatspi
-        pyatspi = atspi_view.connect(cls.session.bus_address)
-        # Start the accessibility bus and its registry now, before any program looks for them.
-        cls.session.wait_for(lambda: pyatspi.Registry.getDesktop(0).childCount >= 0, 'no accessibility registry',
-                             timeout=60)
+        pyatspi = atspi_view.connect_session(cls.session)
 
     @classmethod
     def tearDownClass(cls):

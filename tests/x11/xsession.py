@@ -129,18 +129,21 @@ class XSession:
         self.resources = resources
         # Now and then a freshly started openbox manages no window at all (seen on loaded machines,
         # never with our program at fault): then the whole session is started again.
+        reasons = []
         for attempt in range(3):
             self.xvfb = self.wm = self.bus = None
             try:
                 self._start(width, height)
                 return
-            except AssertionError:
+            except AssertionError as error:
+                reasons.append(str(error))
                 self._stop()
             except BaseException:
                 self._stop()
                 shutil.rmtree(self.tmp, ignore_errors=True)
                 raise
-        raise AssertionError('no X session with a working window manager after three tries')
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        raise AssertionError('no X session with a working window manager after three tries: ' + '; '.join(reasons))
 
     def _start(self, width, height):
         base = dict(os.environ, XDG_RUNTIME_DIR=self.tmp, **{MARKER: self.marker})
@@ -176,7 +179,7 @@ class XSession:
         try:
             self.wait_for(lambda: re.search(r'_NET_CLIENT_LIST\(WINDOW\): window id # 0x',
                                             run('xprop', '-root', '_NET_CLIENT_LIST', env=self.env, check=False)),
-                          'openbox manages no window', timeout=10)
+                          'openbox manages no window', timeout=20)
         finally:
             probe.kill()
             probe.wait()

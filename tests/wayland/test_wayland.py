@@ -13,7 +13,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'x11'))
 import atspi_view  # noqa: E402
 from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, MARKER, MIDNIGHT, PITCH, SOLVED_DEAL,  # noqa: E402
-                      Program, XSession, _stop, marked_processes, start_session_bus)
+                      Program, XSession, _stop, end_marked, start_session_bus)
 
 BINARY = os.environ['ZORVANKA_BINARY']
 LINES = '            Поздравляем!\n          Вы выиграли ! ! !\n      Желаете продолжить?'
@@ -50,16 +50,8 @@ class WaylandSession:
         _stop(self.weston)
         _stop(self.bus)
         self.log.close()
-        end = time.monotonic() + 10
-        while marked_processes(self.marker) and time.monotonic() < end:
-            time.sleep(0.05)
-        left = marked_processes(self.marker)
-        for pid, _ in left:
-            os.kill(pid, 9)
         shutil.rmtree(self.tmp, ignore_errors=True)
-        if left:
-            raise AssertionError('still running after the Wayland session ended: ' +
-                                 '; '.join(f'{pid} {command}' for pid, command in left))
+        end_marked(self.marker, 'the Wayland session')
 
 
 class Wayland(unittest.TestCase):

@@ -3,11 +3,13 @@ own, and the game started in it with a set wall clock, driven with real input ev
 through xdotool) and watched from outside. Also the board's geometry, the menu and the clocks
 that every test of the real binary shares."""
 import glob
+import atexit
 import os
 import re
 import shutil
 import signal
 import subprocess
+import sys
 import sysconfig
 import tempfile
 import time
@@ -87,6 +89,42 @@ def marked_processes(value=None):
     return found
 
 
+# Sessions not closed yet: a test program that ends without closing one (a failed set-up, say)
+# still ends it, and says so.
+_open = []
+
+
+@atexit.register
+def _close_forgotten():
+    for session in list(_open):
+        print(f'xsession: closing a session that was never closed ({session.tmp})', file=sys.stderr)
+        try:
+            session.close()
+        except AssertionError as error:
+            print(f'xsession: {error}', file=sys.stderr)
+
+
+def end_marked(marker, what):
+    """Ends every process that carries `marker`: those that leave with their bus within a few
+    seconds are let go, the rest are terminated, then killed. Raises AssertionError if one survives."""
+    end = time.monotonic() + 5
+    while marked_processes(marker) and time.monotonic() < end:
+        time.sleep(0.05)
+    for sig, wait in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
+        left = marked_processes(marker)
+        for pid, _ in left:
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
+                pass
+        end = time.monotonic() + wait
+        while marked_processes(marker) and time.monotonic() < end:
+            time.sleep(0.05)
+    left = marked_processes(marker)
+    if left:
+        raise AssertionError(f'still running after {what} ended: ' + '; '.join(f'{pid} {command}' for pid, command in left))
+
+
 def start_session_bus(env):
     """A private D-Bus session bus: (process, address). Services it starts on demand (the
     accessibility bus among them) inherit `env`, marker included."""
@@ -129,6 +167,7 @@ class XSession:
         self.resources = resources
         # Now and then a freshly started openbox manages no window at all (seen on loaded machines,
         # never with our program at fault): then the whole session is started again.
+        _open.append(self)
         reasons = []
         for attempt in range(3):
             self.xvfb = self.wm = self.bus = None
@@ -191,22 +230,13 @@ class XSession:
             _stop(p)
 
     def close(self):
-        """Ends the session; raises AssertionError if anything it started outlives it."""
+        """Ends the session and whatever it started (services that the session bus or the
+        accessibility bus activated too); raises AssertionError if anything survives that."""
+        if self in _open:
+            _open.remove(self)
         self._stop()
         shutil.rmtree(self.tmp, ignore_errors=True)
-        # Services started on the bus (the accessibility bus, its registry) leave when it goes.
-        end = time.monotonic() + 10
-        while marked_processes(self.marker) and time.monotonic() < end:
-            time.sleep(0.05)
-        left = marked_processes(self.marker)
-        for pid, _ in left:
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        if left:
-            raise AssertionError('still running after the X session ended: ' +
-                                 '; '.join(f'{pid} {command}' for pid, command in left))
+        end_marked(self.marker, 'the X session')
 
     @staticmethod
     def wait_for(predicate, what, timeout=30.0):

@@ -17,7 +17,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, 'tests', 'x11'))
-from xsession import FAKETIME, MIDNIGHT, SOLVED_DEAL, XSession, cell_centre  # noqa: E402
+from xsession import CLIENT_HEIGHT, MIDNIGHT, SOLVED_DEAL, XSession, cell_centre, faked_clock, scaled  # noqa: E402
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build-release')
 RUNS = int(os.environ.get('BENCH_RUNS', '15'))
@@ -122,13 +122,11 @@ def main():
         session = XSession(resources=f'Xft.dpi: {ppi}\n' if ppi != 96 else None)
         try:
             env = session.env
-            launch = dict(env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC') \
-                if clock else env
-            ms, pid, window = start(launch, PROGRAMS[program])
+            ms, pid, window = start(faked_clock(env, clock) if clock else env, PROGRAMS[program])
             time.sleep(0.5)
             x, y, height = client_origin(env, window)
             scale = (measured, 13)
-            menu = height - (2 * 440 * measured + 13) // 26
+            menu = height - scaled(CLIENT_HEIGHT, scale)
             (x1, y1), (x2, y2) = cell_centre(6, scale), cell_centre(7, scale)
             p1, p2 = (x + x1, y + menu + y1), (x + x2, y + menu + y2)
             out = subprocess.run([PROBE, 'clicks', window, str(CLICKS), *map(str, p1 + p2)], env=env,
@@ -140,15 +138,14 @@ def main():
 
     session = XSession()
     env = session.env
-    faked = lambda clock: dict(env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
     try:
         win = []
         for _ in range(RUNS):
-            ms, pid, window = start(faked(SOLVED_DEAL), PROGRAMS['zorvanka'])
+            ms, pid, window = start(faked_clock(env, SOLVED_DEAL), PROGRAMS['zorvanka'])
             time.sleep(0.3)
             x, y, height = client_origin(env, window)
             cx, cy = cell_centre(0)
-            out = subprocess.run([PROBE, 'map', str(x + cx), str(y + height - 440 + cy)], env=env,
+            out = subprocess.run([PROBE, 'map', str(x + cx), str(y + height - CLIENT_HEIGHT + cy)], env=env,
                                  capture_output=True, text=True, timeout=30, check=True).stdout
             win.append(float(out))
             stop(pid)

@@ -1,9 +1,18 @@
-// Resampling bitmaps: a separable triangle filter, bilinear when enlarging and averaging over
-// the covered source pixels when reducing, so a scaled picture stays smooth.
+// Drawing helpers: rounding for the layout, and resampling bitmaps with a separable triangle
+// filter, bilinear when enlarging and averaging over the covered source pixels when reducing, so a
+// scaled picture stays smooth.
 #include "platform/graphics.h"
 
 #include <algorithm>
 #include <cmath>
+
+int MulDiv(int a, int b, int c) {
+  const long long product = static_cast<long long>(a) * b;
+  const long long half = (c < 0 ? -c : c) / 2;
+  const bool negative = (product < 0) != (c < 0);
+  const long long magnitude = ((product < 0 ? -product : product) + half) / (c < 0 ? -c : c);
+  return static_cast<int>(negative ? -magnitude : magnitude);
+}
 
 namespace {
 // For each destination index along one axis: the first source index and the weights from there.

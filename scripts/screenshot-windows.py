@@ -19,7 +19,7 @@ try:
     try:
         program = Program(wine, MIDNIGHT)
         try:
-            frame = session.x('xwininfo', '-id', program.window, '-children').split('Parent window id: ')[1].split()[0]
+            frame = session.frame_of(program.window)
             subprocess.run(['import', '-window', frame, out], env=session.env, check=True)
         finally:
             program.close()

@@ -10,14 +10,10 @@ import time
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(root, 'tests', 'x11'))
-from xsession import MIDNIGHT, SOLVED_DEAL, Game, XSession, cell_centre  # noqa: E402
+from xsession import CLIENT_HEIGHT, MIDNIGHT, SOLVED_DEAL, Game, XSession, cell_centre, scaled  # noqa: E402
 
 binary = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, 'build', 'app', 'zorvanka')
 docs = os.path.join(root, 'docs')
-
-
-def frame_of(session, window):
-    return session.x('xwininfo', '-id', window, '-children').split('Parent window id: ')[1].split()[0]
 
 
 def shoot_root(session, out, x, y, width, height):
@@ -40,7 +36,7 @@ def gallery(ppi):
         scale = ({96: 13, 120: 16, 144: 19}[ppi], 13)
         game = Game(session, binary, MIDNIGHT)
         try:
-            frame = frame_of(session, game.window)
+            frame = session.frame_of(game.window)
             if ppi == 96:
                 out = os.path.join(docs, 'screenshot.png')
                 subprocess.run(['import', '-window', frame, out], env=session.env, check=True)
@@ -48,7 +44,7 @@ def gallery(ppi):
                 return
             fx, fy, fw, fh = geometry(session, frame)
             shoot_root(session, os.path.join(docs, f'scale-{ppi}-window.png'), fx, fy, fw, fh)
-            menu = game.menu_height(client_height=(2 * 440 * scale[0] + 13) // 26)
+            menu = game.menu_height(client_height=scaled(CLIENT_HEIGHT, scale))
             game.click(20, menu // 2)
             time.sleep(0.5)
             shoot_root(session, os.path.join(docs, f'scale-{ppi}-menu.png'), fx, fy, fw, fh // 2)
@@ -57,9 +53,9 @@ def gallery(ppi):
             game.close()
         game = Game(session, binary, SOLVED_DEAL)
         try:
-            frame = frame_of(session, game.window)
+            frame = session.frame_of(game.window)
             fx, fy, fw, fh = geometry(session, frame)
-            menu = game.menu_height(client_height=(2 * 440 * scale[0] + 13) // 26)
+            menu = game.menu_height(client_height=scaled(CLIENT_HEIGHT, scale))
             x, y = cell_centre(0, scale)
             game.click(x, menu + y)
             time.sleep(1.0)

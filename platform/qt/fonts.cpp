@@ -9,8 +9,8 @@ extern const std::span<const unsigned char> WindowFontData;  // compiled in by t
 }
 
 namespace {
-// The window font is designed as "MS Sans Serif"; we carry a stand-in whose "0" is 13 pixels
-// high at -11, as the design expects.
+// The window font is "MS Sans Serif"; we carry a stand-in whose "0" is 13 pixels
+// high at -11, as the window's layout expects.
 const QString& StandInFamily() {
   static const QString family = [] {
     using platform_data::WindowFontData;

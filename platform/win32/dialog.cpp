@@ -48,8 +48,7 @@ void FocusButton(Running& dialog, int index) {
   SetFocus(dialog.buttons[static_cast<std::size_t>(index)]);
 }
 
-}  // namespace
-
+// Whether `message` is a key for the open dialog, which has taken it.
 bool MessageDialogKey(const MSG& message) {
   if (!running || (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)) return false;
   if (message.hwnd != running->window && !IsChild(running->window, message.hwnd)) return false;
@@ -69,6 +68,8 @@ bool MessageDialogKey(const MSG& message) {
   else if (action.What == TMessageDialog::Action::Focus) FocusButton(*running, action.Value);
   return action.What != TMessageDialog::Action::None;
 }
+
+}  // namespace
 
 TModalResult RunMessageDialog(const TMessageDialog& dialog, HWND owner) {
   RegisterWindowClass(kDialogClass, Procedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));

@@ -87,6 +87,13 @@ void GdiCanvas::SetClipRect(const TRect& rect) {
 
 void GdiCanvas::ResetClip() { RestoreDC(dc_, -1); }
 
+void PaintWindow(HWND window, const std::function<void(TCanvas&)>& paint) {
+  PAINTSTRUCT area;
+  GdiCanvas canvas(BeginPaint(window, &area));
+  paint(canvas);
+  EndPaint(window, &area);
+}
+
 // ---- Win32WindowPeer -------------------------------------------------------------------------
 
 Win32WindowPeer::~Win32WindowPeer() {
@@ -153,14 +160,9 @@ LRESULT CALLBACK Win32FormPeer::Procedure(HWND window, UINT message, WPARAM w, L
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the form paints all of its client area
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      const HDC dc = BeginPaint(window, &paint);
-      GdiCanvas canvas(dc);
-      peer->form_.PaintClient(canvas);
-      EndPaint(window, &paint);
+    case WM_PAINT:
+      PaintWindow(window, [peer](TCanvas& canvas) { peer->form_.PaintClient(canvas); });
       return 0;
-    }
     case WM_COMMAND:
       if (l && HIWORD(w) == BN_CLICKED) {
         if (auto* button = reinterpret_cast<Win32ButtonPeer*>(GetWindowLongPtrW(reinterpret_cast<HWND>(l), GWLP_USERDATA)))
@@ -333,11 +335,7 @@ Win32ToolBarPeer::Win32ToolBarPeer(TToolBar& toolBar) : Win32WindowPeer(CreateSt
 LRESULT CALLBACK Win32ToolBarPeer::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   auto* peer = reinterpret_cast<Win32ToolBarPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (peer && message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(window, &paint);
-    GdiCanvas canvas(dc);
-    peer->toolBar_.Paint(canvas);
-    EndPaint(window, &paint);
+    PaintWindow(window, [peer](TCanvas& canvas) { peer->toolBar_.Paint(canvas); });
     return 0;
   }
   if (message == WM_ERASEBKGND) return 1;

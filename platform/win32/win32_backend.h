@@ -2,6 +2,7 @@
 // and the conversions between the toolkit's values and Windows' (private to this back end).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ class GdiCanvas : public TCanvas {
  private:
   HDC dc_;
 };
+
+// Answers WM_PAINT: `paint` draws on the window's canvas.
+void PaintWindow(HWND window, const std::function<void(TCanvas&)>& paint);
 
 // A native window of one of the toolkit's controls; the peer owns it.
 class Win32WindowPeer : public virtual TWindowPeer {
@@ -152,5 +156,3 @@ class Win32MenuBarPeer : public TMenuBarPeer {
 
 // Runs `dialog` modally over `owner`; the answer.
 TModalResult RunMessageDialog(const TMessageDialog& dialog, HWND owner);
-// Whether `message` is a key for an open message dialog, which has taken it.
-bool MessageDialogKey(const MSG& message);

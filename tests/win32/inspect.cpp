@@ -106,8 +106,8 @@ std::string Window(HWND window) {
 }
 }  // namespace
 
-// What the font mapper makes of the window font's design, "MS Sans Serif" at -11: the face it
-// chose and the height of "0" in it.
+// What the font mapper makes of the window font the program asks for, "MS Sans Serif" at -11:
+// the face it chose and the height of "0" in it.
 std::string WindowFont(HDC screen) {
   const HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                  DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Sans Serif");

@@ -12,6 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'x11'))
+import xsession  # noqa: E402
 from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, PITCH, XSession, cell_centre  # noqa: E402
 
 EXE = os.environ['ZORVANKA_EXE']
@@ -42,24 +43,20 @@ class Wine:
         shutil.rmtree(self.prefix, ignore_errors=True)
 
 
-class Program:
+class Program(xsession.Program):
+    """The tests' build of the exe under Wine, its wall clock named by the harness; ready once it
+    has mapped its window and dealt."""
+
     def __init__(self, wine, clock):
+        super().__init__(wine.session, EXE, clock=None, extra_env={'ZORVANKA_TEST_CLOCK': clock}, wrapper=('wine',),
+                         env=wine.env)
         self.wine = wine
-        self.log = tempfile.TemporaryFile(mode='w+')
-        self.process = subprocess.Popen(['wine', EXE], env=dict(wine.env, ZORVANKA_TEST_CLOCK=clock),
-                                        stdout=subprocess.DEVNULL, stderr=self.log)
         self.window = wine.session.wait_for(self._window, lambda: self.explain('the window did not map'), timeout=90)
         self.state = wine.session.wait_for(self._dealt, lambda: self.explain('no deal'), timeout=30)
 
-    def explain(self, what):
-        self.log.seek(0)
-        said = self.log.read().strip()
-        self.log.seek(0, os.SEEK_END)
-        return f'{what}\n--- stderr of the program under Wine ---\n{said[-6000:] if said else "(nothing)"}'
-
     def _window(self):
         if self.process.poll() is not None:
-            raise AssertionError(self.explain(f'ended early with exit code {self.process.returncode}'))
+            raise AssertionError(self.explain(f'zorvanka ended early with exit code {self.process.returncode}'))
         found = self.wine.session.x('xdotool', 'search', '--onlyvisible', '--name', r'^Zorvanka\.$', check=False).split()
         return found[0] if found else None
 
@@ -92,20 +89,6 @@ class Program:
     def key(self, *keys):
         self.wine.session.x('xdotool', 'key', '--clearmodifiers', *keys)
         time.sleep(0.3)
-
-    def wait_exit(self, expect=0, timeout=60):
-        try:
-            code = self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError(self.explain('the program did not end'))
-        if code != expect:
-            raise AssertionError(self.explain(f'exit code {code}, not {expect}'))
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait(10)
-        self.log.close()
 
 
 class WindowsProgram(unittest.TestCase):

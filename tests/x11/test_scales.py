@@ -6,16 +6,12 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, MIDNIGHT, SOLVED_DEAL, Game, XSession,  # noqa: E402
-                      cell_box, cell_centre, decode_picture)
+                      cell_box, cell_centre, decode_picture, scaled)
 
 BINARY = os.environ['ZORVANKA_BINARY']
 PICTURES = [decode_picture(os.path.join(os.environ['ZORVANKA_PICTURES'], f'picture{i}.jpg')) for i in range(1, 8)]
 SIDE = 417  # the pictures' size as designed, and as decoded
 
-
-def edge(v, scale):
-    m, d = scale
-    return (2 * v * m + d) // (2 * d)
 
 
 class Scale:
@@ -23,10 +19,10 @@ class Scale:
 
     def __init__(self, ppi, measured):
         self.ppi, self.scale = ppi, (measured, 13)
-        self.client = (edge(CLIENT_WIDTH, self.scale), edge(CLIENT_HEIGHT, self.scale))
-        self.grid_top = edge(GRID_TOP, self.scale)
+        self.client = (scaled(CLIENT_WIDTH, self.scale), scaled(CLIENT_HEIGHT, self.scale))
+        self.grid_top = scaled(GRID_TOP, self.scale)
         # The pictures' views, from their scaled edges.
-        self.view = (edge(SIDE, self.scale), edge(GRID_TOP + SIDE, self.scale) - self.grid_top)
+        self.view = (scaled(SIDE, self.scale), scaled(GRID_TOP + SIDE, self.scale) - self.grid_top)
 
 
 class Scales(unittest.TestCase):

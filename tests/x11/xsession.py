@@ -2,8 +2,8 @@
 own, and the game started in it with a set wall clock, driven with real input events (XTest
 through xdotool) and watched from outside. Also the board's geometry, the menu and the clocks
 that every test of the real binary shares."""
-import glob
 import atexit
+import glob
 import os
 import re
 import shutil
@@ -45,11 +45,17 @@ MENU_ENTRY_HEIGHT = 22
 MARKER = 'ZORVANKA_TEST_SESSION'
 
 
+def scaled(v, scale=(1, 1)):
+    """An edge of the layout (>= 0) scaled by scale[0] / scale[1] to the nearest pixel, as the
+    program fits its layout to the screen."""
+    m, d = scale
+    return (2 * v * m + d) // (2 * d)
+
+
 def cell_box(cell, margin=6, scale=(1, 1)):
     """The inside of a cell's tile in client-area coordinates (left, top, right, bottom), the
-    layout scaled by scale[0] / scale[1] as the program fits it to the screen."""
-    m, d = scale
-    edge = lambda v: (2 * v * m + d) // (2 * d)
+    layout scaled by `scale` (see scaled())."""
+    edge = lambda v: scaled(v, scale)
     left, top = edge(PITCH * (cell % 4)), edge(GRID_TOP + PITCH * (cell // 4))
     right, bottom = edge(PITCH * (cell % 4) + TILE), edge(GRID_TOP + PITCH * (cell // 4) + TILE)
     return (left + margin, top + margin, min(right - margin, edge(CLIENT_WIDTH) - 1),
@@ -63,6 +69,11 @@ def cell_centre(cell, scale=(1, 1)):
 
 def run(*args, env=None, check=True, timeout=20):
     return subprocess.run(args, env=env, check=check, timeout=timeout, capture_output=True, text=True).stdout
+
+
+def faked_clock(env, clock):
+    """`env` with the wall clock frozen at `clock` (UTC) through libfaketime, monotonic clock real."""
+    return dict(env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
 
 
 def marked_processes(value=None):
@@ -253,15 +264,20 @@ class XSession:
     def x(self, *args, check=True):
         return run(*args, env=self.env, check=check)
 
+    def frame_of(self, window):
+        """The window manager's frame around a client window."""
+        return self.x('xwininfo', '-id', window, '-children').split('Parent window id: ')[1].split()[0]
+
 
 class Program:
-    """The zorvanka binary in a session (X11 or Wayland) whose `env` it takes, its wall clock frozen
-    at `clock` (UTC), monotonic clock real; its stderr kept for the messages of failed checks."""
+    """The zorvanka binary in a session (X11 or Wayland) whose `env` it takes (or `env`, when given),
+    its wall clock frozen at `clock` (UTC; None: the real one), monotonic clock real; its stderr
+    kept for the messages of failed checks."""
 
-    def __init__(self, session, binary, clock=MIDNIGHT, extra_env=None, wrapper=()):
+    def __init__(self, session, binary, clock=MIDNIGHT, extra_env=None, wrapper=(), env=None):
         self.session = session
-        env = dict(session.env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
-        env.update(extra_env or {})
+        env = env or session.env
+        env = dict(faked_clock(env, clock) if clock else env, **(extra_env or {}))
         self.log = tempfile.TemporaryFile(mode='w+')
         self.process = subprocess.Popen([*wrapper, binary], env=env, stdout=subprocess.DEVNULL, stderr=self.log)
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The shipped Windows program as Windows sees the file: PE32, GUI, Intel 80386; only system DLLs
 # imported; the 32 x 32, 16-colour icon; the version block 1.0.0.1 for 32-bit Windows, US English
-# with code page 1252 and an empty FileDescription.
+# with code page 1252 and an empty FileDescription; no trace of the tests' clock.
 set -eu
 exe=$1
 fail() { echo "$exe: $*" >&2; exit 1; }
@@ -10,6 +10,7 @@ imports=$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 
 for dll in $imports; do
   case $dll in KERNEL32.DLL|USER32.DLL|GDI32.DLL|COMCTL32.DLL|ADVAPI32.DLL|MSVCRT.DLL) ;; *) fail "imports $dll" ;; esac
 done
+! grep -q ZORVANKA_TEST_CLOCK "$exe" || fail "carries the tests' clock (ZORVANKA_TEST_CLOCK)"
 rc=$(i686-w64-mingw32-windres -i "$exe" -O rc)
 printf "%s\n" "$rc" | grep -q '"\\040\\040\\020\\000", 1, 4,' || fail "no 32 x 32 icon in 16 colours"
 printf "%s\n" "$rc" | grep -q 'FILEVERSION 1, 0, 0, 1' || fail "file version"

@@ -181,7 +181,7 @@ class XSession:
         _open.append(self)
         reasons = []
         for attempt in range(3):
-            self.xvfb = self.wm = self.bus = None
+            self.xvfb = self.wm = self.bus = self.wm_log = None
             try:
                 self._start(width, height)
                 return
@@ -217,28 +217,45 @@ class XSession:
             # that is installed), which outlives the test.
             self.bus, self.bus_address = start_session_bus(self.env)
             self.env['DBUS_SESSION_BUS_ADDRESS'] = self.bus_address
+        self.wm_log = open(os.path.join(self.tmp, 'openbox.log'), 'w+')
         self.wm = subprocess.Popen(['openbox', '--sm-disable'], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=self.wm_log, stderr=subprocess.STDOUT)
         # openbox names itself on the root window early, and sets the work area only once it has
         # finished starting: a window mapped before then may never be managed.
         self.wait_for(lambda: '_NET_WORKAREA' in run('xprop', '-root', env=self.env, check=False),
                       'openbox did not start')
         # Then prove that it manages windows: one small client must get into its client list.
+        probe_log = open(os.path.join(self.tmp, 'xmessage.log'), 'w+')
         probe = subprocess.Popen(['xmessage', '-name', 'zorvanka-warmup', 'warming up'], env=self.env,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                 stdout=probe_log, stderr=subprocess.STDOUT)
+
+        def unmanaged():
+            """What the window manager and the probe were doing, for the failure's message."""
+            def state(process, log):
+                code = process.poll()
+                log.seek(0)
+                said = ' '.join(log.read().split())[-400:]
+                return f'{"running" if code is None else f"ended with {code}"}{", said: " + said if said else ""}'
+            tree = run('xwininfo', '-root', '-tree', env=self.env, check=False)
+            probe_windows = [line.strip() for line in tree.splitlines() if 'zorvanka-warmup' in line]
+            return (f'openbox manages no window (openbox {state(self.wm, self.wm_log)}; '
+                    f'xmessage {state(probe, probe_log)}; its windows: {probe_windows or "none"})')
         try:
             self.wait_for(lambda: re.search(r'_NET_CLIENT_LIST\(WINDOW\): window id # 0x',
                                             run('xprop', '-root', '_NET_CLIENT_LIST', env=self.env, check=False)),
-                          'openbox manages no window', timeout=20)
+                          unmanaged, timeout=20)
         finally:
             probe.kill()
             probe.wait()
+            probe_log.close()
         self.wait_for(lambda: '# 0x' not in run('xprop', '-root', '_NET_CLIENT_LIST', env=self.env, check=False),
                       'the warm-up window stayed')
 
     def _stop(self):
         for p in (self.wm, self.xvfb, self.bus):
             _stop(p)
+        if self.wm_log:
+            self.wm_log.close()
 
     def close(self):
         """Ends the session and whatever it started (services that the session bus or the

@@ -166,6 +166,14 @@ def _stop(process, grace=5):
             process.wait()
 
 
+def _state(process, log):
+    """Whether `process` runs, and the end of what it wrote to `log`, for a failure's message."""
+    code = process.poll()
+    log.seek(0)
+    said = ' '.join(log.read().split())[-400:]
+    return ('running' if code is None else f'ended with {code}') + (f', said: {said}' if said else '')
+
+
 class XSession:
     """Xvfb, openbox and a session bus, stopped again by close() (also after a failed test).
     `session_bus=False` leaves the session without a bus, as a bare X login would be.
@@ -176,8 +184,7 @@ class XSession:
         self.marker = uuid.uuid4().hex
         self.session_bus = session_bus
         self.resources = resources
-        # Now and then a freshly started openbox manages no window at all (seen on loaded machines,
-        # never with our program at fault): then the whole session is started again.
+        # Should the window manager still manage no window, the whole session is started again.
         _open.append(self)
         reasons = []
         for attempt in range(3):
@@ -224,32 +231,41 @@ class XSession:
         # finished starting: a window mapped before then may never be managed.
         self.wait_for(lambda: '_NET_WORKAREA' in run('xprop', '-root', env=self.env, check=False),
                       'openbox did not start')
-        # Then prove that it manages windows: one small client must get into its client list.
-        probe_log = open(os.path.join(self.tmp, 'xmessage.log'), 'w+')
-        probe = subprocess.Popen(['xmessage', '-name', 'zorvanka-warmup', 'warming up'], env=self.env,
-                                 stdout=probe_log, stderr=subprocess.STDOUT)
-
-        def unmanaged():
-            """What the window manager and the probe were doing, for the failure's message."""
-            def state(process, log):
-                code = process.poll()
-                log.seek(0)
-                said = ' '.join(log.read().split())[-400:]
-                return f'{"running" if code is None else f"ended with {code}"}{", said: " + said if said else ""}'
-            tree = run('xwininfo', '-root', '-tree', env=self.env, check=False)
-            probe_windows = [line.strip() for line in tree.splitlines() if 'zorvanka-warmup' in line]
-            return (f'openbox manages no window (openbox {state(self.wm, self.wm_log)}; '
-                    f'xmessage {state(probe, probe_log)}; its windows: {probe_windows or "none"})')
-        try:
-            self.wait_for(lambda: re.search(r'_NET_CLIENT_LIST\(WINDOW\): window id # 0x',
-                                            run('xprop', '-root', '_NET_CLIENT_LIST', env=self.env, check=False)),
-                          unmanaged, timeout=20)
-        finally:
-            probe.kill()
-            probe.wait()
-            probe_log.close()
+        # Then prove that it manages windows: a small client must get into its client list. Now and
+        # then a freshly started openbox drops the first map request it gets (that window stays
+        # unmapped and unmanaged; the next client, or the same window mapped again, is managed), so
+        # the probe takes that loss: a probe left unmanaged is replaced by another.
+        reasons = []
+        for attempt in range(4):
+            if self._probe_managed(timeout=5 if attempt < 3 else 20, reasons=reasons):
+                break
+        else:
+            raise AssertionError('openbox manages no window: ' + '; '.join(reasons))
         self.wait_for(lambda: '# 0x' not in run('xprop', '-root', '_NET_CLIENT_LIST', env=self.env, check=False),
                       'the warm-up window stayed')
+
+    def _probe_managed(self, timeout, reasons):
+        """Whether a small xmessage window gets managed within `timeout` seconds; if not, says in
+        `reasons` what the window manager and the probe were doing."""
+        with open(os.path.join(self.tmp, 'xmessage.log'), 'w+') as probe_log:
+            probe = subprocess.Popen(['xmessage', '-name', 'zorvanka-warmup', 'warming up'], env=self.env,
+                                     stdout=probe_log, stderr=subprocess.STDOUT)
+            try:
+                self.wait_for(lambda: re.search(r'_NET_CLIENT_LIST\(WINDOW\): window id # 0x',
+                                                run('xprop', '-root', '_NET_CLIENT_LIST', env=self.env, check=False)),
+                              'managed', timeout=timeout)
+                return True
+            except AssertionError:
+                tree = run('xwininfo', '-root', '-tree', env=self.env, check=False)
+                windows = [line.split()[0] for line in tree.splitlines() if '"zorvanka-warmup"' in line]
+                mapped = [run('xwininfo', '-id', w, env=self.env, check=False).split('Map State: ')[-1].split()[0]
+                          for w in windows]
+                reasons.append(f'after {timeout} s openbox {_state(self.wm, self.wm_log)}, '
+                               f'xmessage {_state(probe, probe_log)}, its windows {mapped or "none"}')
+                return False
+            finally:
+                probe.kill()
+                probe.wait()
 
     def _stop(self):
         for p in (self.wm, self.xvfb, self.bus):

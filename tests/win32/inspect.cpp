@@ -1,6 +1,7 @@
-// Reads the game's windows under Windows (or Wine) from outside, as JSON on stdout: the form's
-// title, frame, client area (with its place on the screen) and menu; each tile's caption,
-// visibility, place and focus; the win dialog's title, text and buttons when it is open.
+// Prints, as JSON on stdout, what another process sees of Zorvanka's windows under Windows or
+// Wine: the main window's title, frame, client area, screen origin and menu; each button's
+// caption, visibility, place and focus; and the question box's title, text and buttons while it
+// is open.
 #include <windows.h>
 
 #include <cstdio>
@@ -106,8 +107,8 @@ std::string Window(HWND window) {
 }
 }  // namespace
 
-// What the font mapper makes of the window font the program asks for, "MS Sans Serif" at -11:
-// the face it chose and the height of "0" in it.
+// The face GDI's font mapper picks for "MS Sans Serif" at -11 (the main window's font), and the
+// height of "0" in it: tells a real raster font from a substitute.
 std::string WindowFont(HDC screen) {
   const HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                  DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Sans Serif");

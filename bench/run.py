@@ -8,7 +8,6 @@ import datetime
 import json
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -17,7 +16,8 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, 'tests', 'x11'))
-from xsession import CLIENT_HEIGHT, MIDNIGHT, SOLVED_DEAL, XSession, cell_centre, faked_clock, scaled  # noqa: E402
+from xsession import (CLIENT_HEIGHT, MIDNIGHT, SOLVED_DEAL, XSession, cell_centre, faked_clock, running,  # noqa: E402
+                      scaled, terminate)
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build-release')
 RUNS = int(os.environ.get('BENCH_RUNS', '15'))
@@ -51,27 +51,9 @@ def memory(pid):
     return fields['Rss'] / 1024, (fields['Private_Clean'] + fields['Private_Dirty']) / 1024
 
 
-def alive(pid):
-    """Running, not merely a zombie waiting for whoever adopted it."""
-    try:
-        with open(f'/proc/{pid}/stat') as f:
-            return f.read().rsplit(')', 1)[1].split()[0] != 'Z'
-    except FileNotFoundError:
-        return False
-
-
 def stop(pid):
     """Ends a program the probe started (its child, not ours) and waits until it is gone."""
-    for sig, wait in ((signal.SIGTERM, 5.0), (signal.SIGKILL, 5.0)):
-        try:
-            os.kill(pid, sig)
-        except ProcessLookupError:
-            return
-        end = time.monotonic() + wait
-        while alive(pid) and time.monotonic() < end:
-            time.sleep(0.02)
-        if not alive(pid):
-            return
+    terminate(lambda: [pid] if running(pid) else [])
 
 
 def start(env, command):

@@ -1,5 +1,5 @@
-// Forms, the screen and the application object: frame settings, activation, tab order and the
-// keyboard rules, layout fitting, written once for every back end.
+// Forms and the application object: frame settings, activation, tab order and the keyboard
+// rules, layout fitting, written once for every back end.
 #include "platform/forms.h"
 
 #include <algorithm>

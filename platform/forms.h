@@ -1,5 +1,5 @@
 // Forms and the application object: the top-level window, its frame, activation and keyboard
-// focus, the screen it lives on, and the message loop.
+// focus, and the message loop.
 #pragma once
 
 #include <set>
@@ -49,7 +49,6 @@ class TForm : public TWinControl {
   // to a screen of `pixelsPerInch`. Called once, when the form is created.
   void ScaleToScreen(int pixelsPerInch);
 
-  void Show() { SetVisible(true); }
   // Closes the window; closing the main form ends the message loop.
   void Close();
 

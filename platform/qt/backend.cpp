@@ -12,7 +12,11 @@
 
 TModalResult ShowQtMessageDialog(const TMessageDialog& dialog);
 
-void QtFormPeer::SetTaskBarName(const String& name) { SetX11TaskBarName(Widget(), name); }
+// The window's icon name, which task bars show (the title bar keeps the caption).
+void QtFormPeer::SetTaskBarName(const String& name) {
+  Widget()->setWindowIconText(ToQString(name));
+  SetX11IconName(Widget(), name);
+}
 
 namespace {
 

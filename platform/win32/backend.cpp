@@ -23,7 +23,7 @@ bool FormKey(const MSG& message) {
   const HWND root = GetAncestor(message.hwnd, GA_ROOT);
   auto* peer = root ? reinterpret_cast<Win32FormPeer*>(GetWindowLongPtrW(root, GWLP_USERDATA)) : nullptr;
   wchar_t name[32] = L"";
-  if (!peer || !GetClassNameW(root, name, 32) || std::wcscmp(name, L"ZorvankaForm") != 0) return false;
+  if (!peer || !GetClassNameW(root, name, 32) || std::wcscmp(name, kFormClass) != 0) return false;
   const TKeyPress key = ToKeyPress(message);
   if (peer->Form().KeyDown(key)) return true;
   if (key.Key == TKey::Return && !key.Alt && !key.Control && message.hwnd != root &&

@@ -139,7 +139,6 @@ void Win32WindowPeer::Invalidate(const TRect& rect) {
 // ---- the form --------------------------------------------------------------------------------
 
 namespace {
-constexpr wchar_t kFormClass[] = L"ZorvankaForm";
 constexpr wchar_t kStripClass[] = L"ZorvankaStrip";
 
 HWND CreateFormWindow(Win32FormPeer* peer) {

@@ -18,6 +18,9 @@
 #include <windows.h>
 #undef MulDiv
 
+// The window class of the forms' top-level windows.
+inline constexpr wchar_t kFormClass[] = L"ZorvankaForm";
+
 // Code page 1251 text as Windows' wide characters (the same letters whatever the system's code page).
 std::wstring ToWide(const String& text);
 COLORREF ToColorRef(TColor color);

@@ -76,19 +76,41 @@ def faked_clock(env, clock):
     return dict(env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
 
 
+def running(pid):
+    """Whether process `pid` runs (a zombie that waits for its parent does not)."""
+    try:
+        with open(f'/proc/{pid}/stat') as f:
+            return f.read().rsplit(')', 1)[1].split()[0] != 'Z'
+    except OSError:
+        return False
+
+
+def terminate(pids, grace=5.0):
+    """Ends the processes that `pids()` names: SIGTERM, then SIGKILL, each with `grace` seconds
+    for them to go."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        for pid in pids():
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
+                pass
+        end = time.monotonic() + grace
+        while pids() and time.monotonic() < end:
+            time.sleep(0.05)
+        if not pids():
+            return
+
+
 def marked_processes(value=None):
     """(pid, command) of the running processes that a test session started (any session, or the
     one whose marker is `value`)."""
     found = []
     for entry in os.listdir('/proc'):
-        if not entry.isdigit():
+        if not entry.isdigit() or not running(entry):
             continue
         try:
             with open(f'/proc/{entry}/environ', 'rb') as f:
                 environ = f.read().split(b'\0')
-            with open(f'/proc/{entry}/stat') as f:
-                if f.read().rsplit(')', 1)[1].split()[0] == 'Z':
-                    continue
             with open(f'/proc/{entry}/cmdline', 'rb') as f:
                 command = f.read().replace(b'\0', b' ').decode(errors='replace').strip()
         except OSError:
@@ -118,19 +140,11 @@ def _close_forgotten():
 def end_marked(marker, what):
     """Ends every process that carries `marker`: those that leave with their bus within a few
     seconds are let go, the rest are terminated, then killed. Raises AssertionError if one survives."""
+    pids = lambda: [pid for pid, _ in marked_processes(marker)]
     end = time.monotonic() + 5
-    while marked_processes(marker) and time.monotonic() < end:
+    while pids() and time.monotonic() < end:
         time.sleep(0.05)
-    for sig, wait in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
-        left = marked_processes(marker)
-        for pid, _ in left:
-            try:
-                os.kill(pid, sig)
-            except ProcessLookupError:
-                pass
-        end = time.monotonic() + wait
-        while marked_processes(marker) and time.monotonic() < end:
-            time.sleep(0.05)
+    terminate(pids)
     left = marked_processes(marker)
     if left:
         raise AssertionError(f'still running after {what} ended: ' + '; '.join(f'{pid} {command}' for pid, command in left))

@@ -1,0 +1,86 @@
+"""What every end-to-end test of the game knows beforehand: the deals that known wall clocks give,
+the board read back as text, the seven pictures and the win dialog's text."""
+import dataclasses
+import functools
+import os
+import subprocess
+
+# The board as designed (96 pixels per inch): tiles on a 104-pixel pitch from (0, 24) of the
+# client area.
+PITCH, GRID_TOP = 104, 24
+
+# The day every frozen wall clock of the tests falls on; only the time of day seeds a deal.
+DAY = '2026-12-24'
+
+
+@dataclasses.dataclass(frozen=True)
+class Deal:
+    """A time of day (UTC, 'hh:mm:ss.mmm') and the board it deals, as board() writes it."""
+    time: str
+    board: str
+
+    @property
+    def clock(self):
+        """The wall clock (date and time) that deals it, as libfaketime takes it."""
+        return f'{DAY} {self.time}'
+
+    @property
+    def gap(self):
+        """The cell of the gap."""
+        return self.board.replace('/', ' ').split().index('0')
+
+    def cell_of(self, number):
+        """The cell that holds tile `number` (1 .. 15)."""
+        return self.board.replace('/', ' ').split().index(str(number))
+
+
+# Seed 0. 152 moves of the shuffle give the same board.
+MIDNIGHT = Deal('00:00:00.000', '4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12')
+# Seed 43,200,000: the gap away from the last column, and a board that 152 moves would not give.
+NOON = Deal('12:00:00.000', '10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12')
+# Seed 73,766: the moves of the shuffle undo one another, the solved order is dealt.
+SOLVED = Deal('00:01:13.766', '1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 15 0')
+
+
+def board(tiles, origin=(0, GRID_TOP), pitch=PITCH):
+    """The board as text, row by row ('4 6 2 8 / 1 5 7 0 / ...'), from (left, top, caption) of
+    each tile that shows, its corner relative to `origin` (the grid's top-left corner); a cell
+    that no tile shows is the gap, 0. Raises AssertionError for two tiles in one cell."""
+    cells = ['0'] * 16
+    for left, top, caption in tiles:
+        cell = (left - origin[0]) // pitch + 4 * ((top - origin[1]) // pitch)
+        if not 0 <= cell < 16 or cells[cell] != '0':
+            raise AssertionError(f'tile {caption} at ({left}, {top}) is not alone in a cell of the board')
+        cells[cell] = str(caption)
+    return ' / '.join(' '.join(cells[r * 4:r * 4 + 4]) for r in range(4))
+
+
+# The win dialog's text, line by line, with its leading spaces.
+DIALOG_LINES = ('            Поздравляем!', '          Вы выиграли ! ! !', '      Желаете продолжить?')
+
+
+def parse_ppm(data):
+    """A binary PPM (P6, 8 bits) as rows of (r, g, b)."""
+    parts = data.split(maxsplit=4)
+    assert parts[0] == b'P6', parts[0]
+    width, height, maximum = int(parts[1]), int(parts[2]), int(parts[3])
+    assert maximum == 255
+    pixels = parts[4]
+    rows = []
+    for y in range(height):
+        line = pixels[y * width * 3:(y + 1) * width * 3]
+        rows.append([tuple(line[i:i + 3]) for i in range(0, len(line), 3)])
+    return rows
+
+
+def decode_picture(path):
+    """A picture decoded by libjpeg-turbo's own djpeg: RGB, accurate integer IDCT."""
+    return parse_ppm(subprocess.run(['djpeg', '-dct', 'int', '-pnm', path], capture_output=True, check=True).stdout)
+
+
+@functools.cache
+def pictures():
+    """The seven pictures the program carries (picture1.jpg .. picture7.jpg in the folder that
+    ZORVANKA_PICTURES names), decoded, in the order of Image1 .. Image7."""
+    folder = os.environ['ZORVANKA_PICTURES']
+    return tuple(decode_picture(os.path.join(folder, f'picture{i}.jpg')) for i in range(1, 8))

@@ -39,7 +39,7 @@ MIDNIGHT = Deal('00:00:00.000', '4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12')
 # Seed 43,200,000: the gap away from the last column, and a board that 152 moves would not give.
 NOON = Deal('12:00:00.000', '10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12')
 # Seed 73,766: the moves of the shuffle undo one another, the solved order is dealt.
-SOLVED = Deal('00:01:13.766', '1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 15 0')
+SOLVED_DEAL = Deal('00:01:13.766', '1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 15 0')
 
 
 def board(tiles, origin=(0, GRID_TOP), pitch=PITCH):

@@ -24,10 +24,50 @@ COLORREF ToColorRef(TColor color) {
 }
 
 HFONT CreateGdiFont(const TFont& font) {
-  return CreateFontW(font.Height(), 0, 0, 0, (font.Style() & fsBold) ? FW_BOLD : FW_NORMAL,
-                     (font.Style() & fsItalic) != 0, (font.Style() & fsUnderline) != 0, (font.Style() & fsStrikeOut) != 0,
-                     font.Charset(), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     ToWide(font.Name()).c_str());
+  const auto create = [&font](const wchar_t* face, BYTE precision) {
+    return CreateFontW(font.Height(), 0, 0, 0, (font.Style() & fsBold) ? FW_BOLD : FW_NORMAL,
+                       (font.Style() & fsItalic) != 0, (font.Style() & fsUnderline) != 0,
+                       (font.Style() & fsStrikeOut) != 0, font.Charset(), precision, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, face);
+  };
+  const std::wstring face = ToWide(font.Name());
+  const HFONT made = create(face.c_str(), OUT_DEFAULT_PRECIS);
+  // "MS Sans Serif" is a raster face with a few sizes (8 to 24 points on Windows, 8 to 12 in
+  // Wine's copy). At any other size GDI stretches a size it has: Windows by whole multiples
+  // (blocky), Wine not at all (the glyphs stay small, spread out on the stretched metrics). So
+  // where the raster face lacks the size, the text is set in "Microsoft Sans Serif", the outline
+  // face of the same design that Windows' own font substitution gives it (Wine maps the name to
+  // an outline face it has).
+  if (face != L"MS Sans Serif" || font.Height() == 0) return made;
+  const HDC screen = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(screen, made);
+  TEXTMETRICW picked{};
+  GetTextMetricsW(screen, &picked);
+  SelectObject(screen, old);
+  bool hasSize = true;
+  if (!(picked.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE))) {
+    // A raster face lists each size it has; a negative height asks for the character height
+    // (the cell less its internal leading), a positive one for the cell.
+    struct Sizes {
+      LONG wanted;
+      bool found = false;
+      static int CALLBACK Each(const LOGFONTW*, const TEXTMETRICW* size, DWORD type, LPARAM data) {
+        auto& sizes = *reinterpret_cast<Sizes*>(data);
+        const LONG height = sizes.wanted < 0 ? size->tmInternalLeading - size->tmHeight : size->tmHeight;
+        if ((type & RASTER_FONTTYPE) && height == sizes.wanted) sizes.found = true;
+        return !sizes.found;
+      }
+    } sizes{font.Height()};
+    LOGFONTW wanted{};
+    wanted.lfCharSet = picked.tmCharSet;
+    lstrcpynW(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
+    EnumFontFamiliesExW(screen, &wanted, reinterpret_cast<FONTENUMPROCW>(&Sizes::Each), reinterpret_cast<LPARAM>(&sizes), 0);
+    hasSize = sizes.found;
+  }
+  ReleaseDC(nullptr, screen);
+  if (hasSize) return made;
+  DeleteObject(made);
+  return create(L"Microsoft Sans Serif", OUT_OUTLINE_PRECIS);
 }
 
 TKeyPress ToKeyPress(const MSG& message) {

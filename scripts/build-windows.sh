@@ -11,5 +11,5 @@ fi
 source=$(ls -d "$out"/sources/libjpeg-turbo-*/ | head -1)
 cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DLIBJPEG_SOURCE="$source" >/dev/null
-cmake --build "$out" -j "$(nproc)"
+cmake --build "$out" -j "${JOBS:-8}"
 echo "$out/app/zorvanka.exe"

@@ -1,0 +1,58 @@
+#!/bin/sh
+# make windows-dist: what a Windows user downloads, from the exe that make windows built in DIR
+# (default build-windows/): zorvanka-VERSION-win32.zip (the exe, the read-me and the licences as
+# Windows text), zorvanka-VERSION-setup.exe (the NSIS installer of the same files) and SHA256SUMS.
+# Both are the same bytes on every build of the same tree: their times are the last changelog
+# entry's (SOURCE_DATE_EPOCH), their entries sorted, their owners and modes fixed.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/build-windows}
+fail() { echo "windows-dist: $*" >&2; exit 1; }
+
+exe=$out/app/zorvanka.exe
+[ -f "$exe" ] || fail "no $exe: run make windows first"
+version=$(sed -n 's/^project(zorvanka VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || fail "no project version in CMakeLists.txt"
+export TZ=UTC LC_ALL=C.UTF-8
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$root/debian/changelog" -STimestamp)}
+export SOURCE_DATE_EPOCH
+libjpeg=$(ls -d "$out"/sources/libjpeg-turbo-*/ 2>/dev/null | head -1)
+dsc=$(ls "$out"/sources/libjpeg-turbo_*.dsc 2>/dev/null | head -1)
+[ -n "$libjpeg" ] && [ -n "$dsc" ] || fail "no libjpeg-turbo source in $out/sources: run make windows first"
+libjpeg_version=$(basename "$libjpeg" | sed 's/^libjpeg-turbo-//')
+libjpeg_debian=$(sed -n 's/^Version: //p' "$dsc")
+
+name=zorvanka-$version
+stage=$out/dist/$name
+rm -rf "$out/dist"
+mkdir -p "$stage"
+umask 022
+
+# Windows text: CRLF line ends.
+crlf() { sed 's/\r*$/\r/' "$@"; }
+cp "$exe" "$stage/zorvanka.exe"
+sed -e "s/@VERSION@/$version/g" -e "s/@LIBJPEG_VERSION@/$libjpeg_version/g" -e "s/@LIBJPEG_DEBIAN@/$libjpeg_debian/g" \
+  "$root/scripts/windows-readme.txt" | crlf >"$stage/README.txt"
+crlf "$root/LICENSE" >"$stage/LICENSE.txt"
+{ cat "$libjpeg/LICENSE.md"; printf '\n\n'; cat "$libjpeg/README.ijg"; } | crlf >"$stage/LIBJPEG-TURBO.txt"
+chmod 644 "$stage"/*
+chmod 755 "$stage" "$stage/zorvanka.exe"
+find "$out/dist" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
+# The zip: one folder, entries in a fixed order, no extra fields (-X: no owners, no Unix times).
+zip=$out/$name-win32.zip
+rm -f "$zip"
+(cd "$out/dist" && { echo "$name/"; find "$name" -type f | LC_ALL=C sort; } | zip -q -X -@ "$zip")
+touch -d "@$SOURCE_DATE_EPOCH" "$zip"
+
+# The installer; makensis takes the build's time from SOURCE_DATE_EPOCH, the files' times from the
+# staged copies.
+setup=$out/$name-setup.exe
+python3 "$root/resources/make-ico.py" "$root/resources/icon.xpm" "$out/dist/icon.ico"
+makensis -V1 -NOCD -DVERSION="$version" -DSTAGE="$stage" -DICON="$out/dist/icon.ico" -DOUTFILE="$setup" \
+  "$root/scripts/windows-installer.nsi" || fail "makensis failed"
+touch -d "@$SOURCE_DATE_EPOCH" "$setup"
+
+(cd "$out" && sha256sum "$name-setup.exe" "$name-win32.zip" >SHA256SUMS)
+echo "$zip"
+echo "$setup"

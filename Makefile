@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall deb windows test-windows screenshot-windows clean
+.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall deb windows test-windows windows-dist screenshot-windows clean
 
 all: build
 
@@ -62,11 +62,16 @@ windows:
 	@scripts/setup.sh windows
 	scripts/build-windows.sh $(CURDIR)/$(WIN_BUILD)
 
-test-windows: windows
+test-windows: windows-dist
 	cd $(WIN_BUILD) && ctest --output-on-failure
 
 screenshot-windows: windows
 	/usr/bin/python3 -W ignore scripts/screenshot-windows.py $(CURDIR)/$(WIN_BUILD)
+
+# What a Windows user downloads: $(WIN_BUILD)/zorvanka-VERSION-win32.zip, the installer
+# zorvanka-VERSION-setup.exe (NSIS) and SHA256SUMS, the same bytes from every build of a commit.
+windows-dist: windows
+	scripts/windows-dist.sh $(CURDIR)/$(WIN_BUILD)
 
 PREFIX ?= /usr/local
 install: build

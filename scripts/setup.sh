@@ -18,7 +18,9 @@ sudo=()
 export DEBIAN_FRONTEND=noninteractive
 
 # The Windows build: Wine's 32-bit half comes from the i386 architecture, and libjpeg-turbo's
-# source from Debian's source packages (bookworm main). Both are added once.
+# source from Debian's source packages. The source entries are the machine's own Debian archive
+# (a mirror or proxy included): a deb-src twin of each deb entry that apt knows as Debian's,
+# kept in $sources unless the machine has such entries of its own.
 refresh=no
 if printf '%s\n' "${groups[@]}" | grep -qx windows; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -26,10 +28,39 @@ if printf '%s\n' "${groups[@]}" | grep -qx windows; then
     refresh=yes
   fi
   sources=/etc/apt/sources.list.d/zorvanka-sources.sources
-  if [ ! -f "$sources" ]; then
-    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
-      "${sudo[@]}" tee "$sources" >/dev/null
-    refresh=yes
+  # Each index target apt has: type, archive, suite, component, where it is configured, and the
+  # origin its Release file names (last: it may hold spaces).
+  targets() { apt-get indextargets --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT) $(SOURCESENTRY) $(ORIGIN)' | sort -u; }
+  debian() { targets | awk -v type="$1" '$1 == type && $0 ~ / Debian$/ && NF == 6'; }
+  # Without package lists apt knows no origins yet.
+  [ -n "$(debian deb)" ] || "${sudo[@]}" apt-get update -q
+  # The key a deb entry is checked with (FILE:N, a stanza of a .sources file or a line of a .list
+  # file): its twin must name the same.
+  signed_by() {
+    case ${1%:*} in
+      *.sources) awk -v n="${1##*:}" 'BEGIN { RS = ""; FS = "\n" } NR == n {
+          for (i = 1; i <= NF; i++) {
+            if (tolower($i) ~ /^signed-by:/) { print $i; on = 1 } else if (on && $i ~ /^[ \t]/) print $i; else on = 0
+          } }' "${1%:*}" ;;
+      *) sed -n "${1##*:}p" "${1%:*}" | sed -n 's/^[^[]*\[[^]]*signed-by=\([^] ]*\).*/Signed-By: \1/p' ;;
+    esac
+  }
+  if ! debian deb-src | grep -vq " $sources:"; then
+    debian=$(debian deb | awk '{ print $2, $3, $4, $5 }' | sort -u)
+    [ -n "$debian" ] || {
+      echo "setup: apt has no Debian archive configured to take libjpeg-turbo's source from; its entries:" >&2
+      targets >&2
+      exit 1
+    }
+    entries=$(printf '%s\n' "$debian" | while read -r uri suite component entry; do
+      printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$uri" "$suite" "$component"
+      signed_by "$entry"
+      echo
+    done)
+    if [ "$(cat "$sources" 2>/dev/null)" != "$entries" ]; then
+      printf '%s\n' "$entries" | "${sudo[@]}" tee "$sources" >/dev/null
+      refresh=yes
+    fi
   fi
 fi
 [ "$refresh" = no ] || "${sudo[@]}" apt-get update -q

@@ -1,0 +1,303 @@
+// The web back end's peers: the form's window box, push buttons (<button>), the tool bar strip and
+// the menus, each an element of the page (page.js makes them), and the canvas they paint on.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "platform/rtl/codepage.h"
+#include "platform/web/web_backend.h"
+
+namespace {
+
+EM_JS(int, JsCreateForm, (), { return Zv.createForm(); });
+EM_JS(int, JsCreateButton, (), { return Zv.createButton(); });
+EM_JS(int, JsCreateStrip, (), { return Zv.createStrip(); });
+EM_JS(int, JsCreateMenuItem, (), { return Zv.createMenuItem(); });
+EM_JS(int, JsCreateMenuBar, (), { return Zv.createMenuBar(); });
+EM_JS(void, JsDestroy, (int id), { Zv.destroy(id); });
+EM_JS(void, JsSetParent, (int id, int parent), { Zv.setParent(id, parent); });
+EM_JS(void, JsSetBounds, (int id, int l, int t, int w, int h), { Zv.setBounds(id, l, t, w, h); });
+EM_JS(void, JsSetVisible, (int id, int visible), { Zv.setVisible(id, !!visible); });
+EM_JS(void, JsSetText, (int id, const char* text), { Zv.setText(id, UTF8ToString(text)); });
+EM_JS(void, JsSetFont, (int id, const char* name, int height, int style),
+      { Zv.setFont(id, UTF8ToString(name), height, style); });
+EM_JS(void, JsFocus, (int id), { Zv.focus(id); });
+EM_JS(int, JsHasFocus, (int id), { return Zv.hasFocus(id) ? 1 : 0; });
+EM_JS(int, JsActive, (int id), { return Zv.active(id) ? 1 : 0; });
+EM_JS(void, JsSetClientSize, (int id, int w, int h), { Zv.setClientSize(id, w, h); });
+EM_JS(void, JsSetFrame, (int id, int minimize), { Zv.setFrame(id, !!minimize); });
+EM_JS(void, JsSetMenu, (int id, int bar), { Zv.setMenu(id, bar); });
+EM_JS(void, JsCloseForm, (int id), { Zv.closeForm(id); });
+EM_JS(void, JsSetIcon, (int id, int w, int h, const unsigned char* rgba),
+      { Zv.setIcon(id, w, h, HEAPU8.slice(rgba, rgba + w * h * 4)); });
+EM_JS(void, JsMenuCaption, (int id, const char* caption), { Zv.menuCaption(id, UTF8ToString(caption)); });
+EM_JS(void, JsMenuAdd, (int parent, int item), { Zv.menuAdd(parent, item); });
+EM_JS(double, JsBeginPaint, (int id), { return Zv.beginPaint(id); });
+EM_JS(void, JsEndPaint, (), { Zv.endPaint(); });
+EM_JS(void, JsFill, (int l, int t, int r, int b, int rgb), { Zv.fill(l, t, r, b, rgb); });
+EM_JS(void, JsLine, (int x1, int y1, int x2, int y2, int rgb), { Zv.line(x1, y1, x2, y2, rgb); });
+EM_JS(void, JsBitmap, (int x, int y, int w, int h, const unsigned char* pixels),
+      { Zv.bitmap(x, y, w, h, HEAPU8.subarray(pixels, pixels + w * h * 4)); });
+EM_JS(void, JsClip, (int l, int t, int r, int b), { Zv.clip(l, t, r, b); });
+EM_JS(void, JsUnclip, (), { Zv.unclip(); });
+
+std::map<int, WebElement*>& Elements() {
+  static std::map<int, WebElement*> elements;
+  return elements;
+}
+
+int ToRgb(TColor color) {
+  switch (color) {  // the desktop program's light palette
+    case clBtnFace: return 0xEFEFEF;
+    case clBtnShadow: return 0x9F9F9F;
+    case clBtnHighlight: return 0xFFFFFF;
+    case clWindowText: return 0x000000;
+    default:  // 0x00BBGGRR
+      return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+  }
+}
+
+int Rounded(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
+
+// The toolkit's canvas on a <canvas> whose backing store has the device's pixels. The toolkit
+// draws in CSS pixels; a picture is resampled to the device's pixels, as at a desktop scale, so it
+// stays sharp however many device pixels a CSS pixel has.
+class WebCanvas : public TCanvas {
+ public:
+  explicit WebCanvas(double ratio) : ratio_(ratio) {}
+  void FillRect(const TRect& r, TColor color) override { JsFill(r.Left, r.Top, r.Right, r.Bottom, ToRgb(color)); }
+  void DrawLine(int x1, int y1, int x2, int y2, TColor color) override { JsLine(x1, y1, x2, y2, ToRgb(color)); }
+  void DrawBitmap(int x, int y, const TRgbImage& bitmap) override {
+    if (bitmap.Layout != TPixelLayout::Xrgb32 || bitmap.Width <= 0 || bitmap.Height <= 0) return;
+    const int width = Rounded((x + bitmap.Width) * ratio_) - Rounded(x * ratio_);
+    const int height = Rounded((y + bitmap.Height) * ratio_) - Rounded(y * ratio_);
+    const TRgbImage& shown = width == bitmap.Width && height == bitmap.Height ? bitmap : Resampled(bitmap, width, height);
+    JsBitmap(x, y, shown.Width, shown.Height, shown.Pixels.data());
+  }
+  void SetClipRect(const TRect& r) override { JsClip(r.Left, r.Top, r.Right, r.Bottom); }
+  void ResetClip() override { JsUnclip(); }
+
+ private:
+  // Resampled once for a size: the toolkit paints the same pictures again and again.
+  static const TRgbImage& Resampled(const TRgbImage& source, int width, int height) {
+    struct Entry {
+      const unsigned char* pixels;
+      std::size_t bytes;
+      int width, height;
+      TRgbImage image;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry& e : cache)
+      if (e.pixels == source.Pixels.data() && e.bytes == source.Pixels.size() && e.width == width && e.height == height)
+        return e.image;
+    if (cache.size() >= 8) cache.erase(cache.begin());
+    cache.push_back({source.Pixels.data(), source.Pixels.size(), width, height, ResampleBitmap(source, width, height)});
+    return cache.back().image;
+  }
+  double ratio_;
+};
+
+// Peers with a face the toolkit paints; painted before the loop waits for the page again.
+std::set<class PaintedElement*>& Pending();
+
+class PaintedElement : public WebElement {
+ public:
+  PaintedElement(int id, TPaintEvents& events) : WebElement(id), events_(events) {}
+  ~PaintedElement() override { Pending().erase(this); }
+  void Dirty(const TRect& rect) {
+    if (rect.Width() <= 0 || rect.Height() <= 0) return;
+    dirty_ = Pending().contains(this) ? TRect{std::min(dirty_.Left, rect.Left), std::min(dirty_.Top, rect.Top),
+                                              std::max(dirty_.Right, rect.Right), std::max(dirty_.Bottom, rect.Bottom)}
+                                      : rect;
+    Pending().insert(this);
+  }
+  void DirtyAll() { Dirty({0, 0, 1 << 20, 1 << 20}); }
+  void PaintNow() {
+    Pending().erase(this);
+    WebCanvas canvas(JsBeginPaint(Id()));
+    canvas.SetClipRect(dirty_);
+    events_.Paint(canvas);
+    canvas.ResetClip();
+    JsEndPaint();
+  }
+  void Handle(const TPageEvent& event) override {
+    if (event.What == TPageEvent::Paint) DirtyAll();
+  }
+
+ private:
+  TPaintEvents& events_;
+  TRect dirty_{};
+};
+
+std::set<PaintedElement*>& Pending() {
+  static std::set<PaintedElement*> pending;
+  return pending;
+}
+
+// What every peer of a control does with its element.
+template <class Base>
+class ControlPeer : public Base, public virtual TWindowPeer {
+ public:
+  using Base::Base;
+  void SetParent(TWindowPeer* parent) override {
+    auto* element = dynamic_cast<WebElement*>(parent);
+    JsSetParent(this->Id(), element ? element->Id() : 0);
+  }
+  void SetBounds(const TRect& b) override { JsSetBounds(this->Id(), b.Left, b.Top, b.Width(), b.Height()); }
+  void SetVisible(bool visible) override { JsSetVisible(this->Id(), visible); }
+  void SetText(const String& text) override { JsSetText(this->Id(), ToUtf8(text).c_str()); }
+  void SetFont(const TFont& font) override {
+    JsSetFont(this->Id(), ToUtf8(font.Name()).c_str(), font.Height(), static_cast<int>(font.Style()));
+  }
+  void SetFocus(TFocusReason) override { JsFocus(this->Id()); }
+  bool HasFocus() const override { return JsHasFocus(this->Id()) != 0; }
+  void Invalidate(const TRect&) override {}
+};
+
+class WebButtonPeer : public ControlPeer<WebElement> {
+ public:
+  explicit WebButtonPeer(TButtonEvents& events) : ControlPeer(JsCreateButton()), events_(events) {}
+  void Handle(const TPageEvent& event) override {
+    if (event.What == TPageEvent::Click) events_.Clicked();
+  }
+
+ private:
+  TButtonEvents& events_;
+};
+
+class WebStripPeer : public ControlPeer<PaintedElement> {
+ public:
+  explicit WebStripPeer(TPaintEvents& events) : ControlPeer(JsCreateStrip(), events) {}
+  void SetText(const String&) override {}  // the strip draws no caption
+  void Invalidate(const TRect& rect) override { Dirty(rect); }
+};
+
+// An XPM picture as RGBA bytes (colours "None" transparent); empty if it cannot be read.
+std::vector<unsigned char> XpmToRgba(const char* const* xpm, int& width, int& height) {
+  int colours = 0, chars = 0;
+  if (!xpm || std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &chars) != 4 || chars < 1 || chars > 2)
+    return {};
+  std::map<std::string, std::uint32_t> table;  // 0xAARRGGBB
+  for (int i = 1; i <= colours; ++i) {
+    const std::string line = xpm[i];
+    const std::string key = line.substr(0, static_cast<std::size_t>(chars));
+    const auto hash = line.find(" c #", static_cast<std::size_t>(chars));
+    table[key] = hash == std::string::npos ? 0u : 0xFF000000u | static_cast<std::uint32_t>(std::stoul(line.substr(hash + 4, 6), nullptr, 16));
+  }
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  for (int y = 0; y < height; ++y) {
+    const char* row = xpm[1 + colours + y];
+    for (int x = 0; x < width && std::strlen(row) >= static_cast<std::size_t>((x + 1) * chars); ++x) {
+      const auto found = table.find(std::string(row + x * chars, static_cast<std::size_t>(chars)));
+      const std::uint32_t c = found == table.end() ? 0u : found->second;
+      unsigned char* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+      p[0] = static_cast<unsigned char>(c >> 16), p[1] = static_cast<unsigned char>(c >> 8);
+      p[2] = static_cast<unsigned char>(c), p[3] = static_cast<unsigned char>(c >> 24);
+    }
+  }
+  return rgba;
+}
+
+class WebFormPeer : public ControlPeer<PaintedElement>, public TFormPeer {
+ public:
+  explicit WebFormPeer(TFormEvents& events) : ControlPeer(JsCreateForm(), events), events_(events) {}
+  void SetParent(TWindowPeer*) override {}  // a window of its own
+  // The page lays its window out itself, as a window manager that places windows does.
+  void SetBounds(const TRect&) override {}
+  void SetFramePosition(int, int) override {}
+  void Invalidate(const TRect& rect) override { Dirty(rect); }
+  void SetClientSize(int width, int height) override { JsSetClientSize(Id(), width, height); }
+  void SetFrame(const TFrame& frame) override { JsSetFrame(Id(), frame.Minimize); }
+  void SetIcon(const char* const* xpm) override {
+    int width = 0, height = 0;
+    const std::vector<unsigned char> rgba = XpmToRgba(xpm, width, height);
+    if (!rgba.empty()) JsSetIcon(Id(), width, height, rgba.data());
+  }
+  void SetMenu(TMenuBarPeer* menu) override;
+  // The browser's tab shows the document's title, which is the window's caption.
+  void CreateTaskBarEntry(const String&) override {}
+  bool Active() const override { return JsActive(Id()) != 0; }
+  void Close() override { JsCloseForm(Id()); }
+  void Handle(const TPageEvent& event) override {
+    switch (event.What) {
+      case TPageEvent::Shown: events_.Shown(event.A != 0); break;
+      case TPageEvent::Key: events_.KeyPressed(KeyPressOf(event)); break;
+      case TPageEvent::Closed: events_.Closed(); break;
+      default: PaintedElement::Handle(event); break;
+    }
+  }
+
+ private:
+  TFormEvents& events_;
+};
+
+class WebMenuItemPeer : public WebElement, public TMenuItemPeer {
+ public:
+  explicit WebMenuItemPeer(TMenuItemEvents& events) : WebElement(JsCreateMenuItem()), events_(events) {}
+  void SetCaption(const String& caption) override { JsMenuCaption(Id(), ToUtf8(caption).c_str()); }
+  void Add(TMenuItemPeer* item) override { JsMenuAdd(Id(), dynamic_cast<WebElement*>(item)->Id()); }
+  void Handle(const TPageEvent& event) override {
+    if (event.What == TPageEvent::Menu) events_.Chosen();
+  }
+
+ private:
+  TMenuItemEvents& events_;
+};
+
+class WebMenuBarPeer : public WebElement, public TMenuBarPeer {
+ public:
+  WebMenuBarPeer() : WebElement(JsCreateMenuBar()) {}
+  void Add(TMenuItemPeer* item) override { JsMenuAdd(Id(), dynamic_cast<WebElement*>(item)->Id()); }
+};
+
+void WebFormPeer::SetMenu(TMenuBarPeer* menu) {
+  auto* bar = dynamic_cast<WebElement*>(menu);
+  JsSetMenu(Id(), bar ? bar->Id() : 0);
+}
+
+}  // namespace
+
+// ---- elements and their reports --------------------------------------------------------------
+
+WebElement::WebElement(int id) : id_(id) { Elements()[id] = this; }
+
+WebElement::~WebElement() {
+  Elements().erase(id_);
+  JsDestroy(id_);
+}
+
+WebElement* WebElement::Find(int id) {
+  const auto found = Elements().find(id);
+  return found == Elements().end() ? nullptr : found->second;
+}
+
+std::string ToUtf8(const String& text) { return Cp1251ToUtf8(text); }
+
+TKeyPress KeyPressOf(const TPageEvent& event) {
+  TKeyPress key;
+  key.Key = event.A >= 0 && event.A <= static_cast<int>(TKey::Letter) ? static_cast<TKey>(event.A) : TKey::Other;
+  key.Letter = key.Key == TKey::Letter ? static_cast<char>(event.B) : 0;
+  key.Shift = event.C & 1, key.Alt = event.C & 2, key.Control = event.C & 4;
+  return key;
+}
+
+void PaintPending() {
+  while (!Pending().empty()) (*Pending().begin())->PaintNow();
+}
+
+void DispatchPageEvent(const TPageEvent& event) {
+  if (WebElement* element = WebElement::Find(event.Id)) element->Handle(event);
+}
+
+std::unique_ptr<TFormPeer> CreateWebForm(TFormEvents& events) { return std::make_unique<WebFormPeer>(events); }
+std::unique_ptr<TWindowPeer> CreateWebButton(TButtonEvents& events) { return std::make_unique<WebButtonPeer>(events); }
+std::unique_ptr<TWindowPeer> CreateWebStrip(TPaintEvents& events) { return std::make_unique<WebStripPeer>(events); }
+std::unique_ptr<TMenuItemPeer> CreateWebMenuItem(TMenuItemEvents& events) {
+  return std::make_unique<WebMenuItemPeer>(events);
+}
+std::unique_ptr<TMenuBarPeer> CreateWebMenuBar() { return std::make_unique<WebMenuBarPeer>(); }

@@ -1,0 +1,48 @@
+// The web back end's own classes: a peer per element of the page, the canvas on a <canvas>, and
+// what the page reports, as the message loop reads it (private to this back end).
+#pragma once
+
+#include <string>
+
+#include "platform/backend.h"
+
+// One report of the page, taken from its queue in the order it happened.
+struct TPageEvent {
+  enum Kind : int { None = 0, Click, Key, Menu, Shown, Closed, Paint, DialogButton, DialogClose };
+  int What = None;
+  int Id = 0;              // the element it concerns (0: the open dialog)
+  int A = 0, B = 0, C = 0, D = 0;  // key: TKey, letter, modifier bits (1 Shift, 2 Alt, 4 Control), focused button
+};
+
+// Paints what the toolkit asked to repaint, now.
+void PaintPending();
+// Waits (the page running on meanwhile) for the page's next report; paints what is pending first.
+TPageEvent NextPageEvent();
+// Hands `event` to the element it concerns; reports for elements that are gone are dropped.
+void DispatchPageEvent(const TPageEvent& event);
+TKeyPress KeyPressOf(const TPageEvent& event);
+// Code page 1251 text as the page's UTF-8.
+std::string ToUtf8(const String& text);
+
+// The element of the page behind a peer, known by the number the page gave it.
+class WebElement {
+ public:
+  explicit WebElement(int id);
+  virtual ~WebElement();
+  WebElement(const WebElement&) = delete;
+  WebElement& operator=(const WebElement&) = delete;
+  int Id() const { return id_; }
+  // The element numbered `id`, or null when it is gone.
+  static WebElement* Find(int id);
+  virtual void Handle(const TPageEvent&) {}
+
+ private:
+  int id_;
+};
+
+// The peers; they report to `events`.
+std::unique_ptr<TFormPeer> CreateWebForm(TFormEvents& events);
+std::unique_ptr<TWindowPeer> CreateWebButton(TButtonEvents& events);
+std::unique_ptr<TWindowPeer> CreateWebStrip(TPaintEvents& events);
+std::unique_ptr<TMenuItemPeer> CreateWebMenuItem(TMenuItemEvents& events);
+std::unique_ptr<TMenuBarPeer> CreateWebMenuBar();

@@ -1,0 +1,20 @@
+#!/bin/sh
+# make web: fetches libjpeg-turbo's source from Debian (apt-get source, once) and builds the page
+# with Debian's emscripten into DIR (default build-web/): DIR/zorvanka.html.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/build-web}
+mkdir -p "$out/sources"
+if ! ls -d "$out"/sources/libjpeg-turbo-*/ >/dev/null 2>&1; then
+  (cd "$out/sources" && apt-get source -q libjpeg-turbo >/dev/null)
+fi
+source=$(ls -d "$out"/sources/libjpeg-turbo-*/ | head -1)
+# emscripten's JavaScript tools need Debian's acorn, which the machine's node finds only so.
+export NODE_PATH=/usr/share/nodejs
+# No build path in the page (the same sources give the same page wherever they are built).
+prefix_map="-ffile-prefix-map=$root=."
+cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DZORVANKA_HARDEN=OFF -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
+  -DBUILD_TESTING=OFF -DLIBJPEG_SOURCE="$source" >/dev/null
+cmake --build "$out" -j 8
+echo "$out/zorvanka.html"

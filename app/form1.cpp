@@ -40,7 +40,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   SetColor(clBtnFace);
   Font().SetName("MS Sans Serif");
   Font().SetHeight(-11);
-  Font().SetCharset(DEFAULT_CHARSET);
+  Font().SetCharset(DefaultCharset);
   Font().SetColor(clWindowText);
   Font().SetStyle(0);
   SetIcon(resources::Icon);

@@ -14,7 +14,7 @@ void TForm1::FormActivate(TObject*) {
   // From the solved order; the picture comes from the tick count, not from the generator.
   Deal(Numbers, EmptyCell, RandomState(), [this] {
     for (TImage* picture : Pictures) picture->Hide();
-    Pictures[GetTickCount() % kPictures]->Show();
+    Pictures[TickCount() % kPictures]->Show();
   });
 
   for (int c = 0; c < kCells; ++c) {

@@ -1,19 +1,18 @@
-// The interface that each back end implements: native windows (peers) for the toolkit's controls,
-// the screen, the message loop and the modal dialog. The toolkit above it keeps every setting and
-// rule (the control tree, tab order, scaling, keyboard navigation, the dialog's answers); a peer
-// only does what the native window system must, and reports what happens back to its control.
+// The one interface between the toolkit and a back end. Going down: the native windows (peers)
+// that a back end makes for the toolkit's controls, the screen, the message loop and the modal
+// dialog. Going up: what those windows report (the *Events classes), which the toolkit
+// implements. A back end includes this header and platform/rtl only; every setting and rule (the
+// control tree, tab order, scaling, keyboard navigation, the dialog's layout and answers) lives
+// above it, and a peer only does what the native window system must.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/graphics.h"
 
-class TButton;
-class TForm;
-class TMenuItem;
-class TMessageDialog;
-class TToolBar;
-enum TModalResult : int;
+// A dialog's answer: which button closed it, or mrCancel when it was closed from its frame.
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 // A key press as the toolkit's keyboard rules see it; back ends translate their native keys.
 enum class TKey { Other, Tab, Left, Right, Up, Down, Escape, Return, Space, Letter };
@@ -25,6 +24,60 @@ struct TKeyPress {
 
 // Why the focus moves: a back end may draw the focus differently for a move by keyboard.
 enum class TFocusReason { Forward, Backward, Other };
+
+struct TSize {
+  int Width = 0, Height = 0;
+  bool operator==(const TSize&) const = default;
+};
+
+// ---- what the native windows report (the toolkit implements these; they outlive the peers) ----
+
+// A push button's window.
+class TButtonEvents {
+ public:
+  // Pressed by the mouse, or by Space while it has the focus (Enter is the form's key rule).
+  virtual void Clicked() = 0;
+
+ protected:
+  ~TButtonEvents() = default;
+};
+
+// A window whose face the toolkit draws (the tool bar strip).
+class TPaintEvents {
+ public:
+  // Paints the client area (within what the back end asked to repaint).
+  virtual void Paint(TCanvas& canvas) = 0;
+
+ protected:
+  ~TPaintEvents() = default;
+};
+
+// A form's top-level window.
+class TFormEvents : public TPaintEvents {
+ public:
+  // The window has been shown or restored; `minimised` if it is still minimised.
+  virtual void Shown(bool minimised) = 0;
+  // A key pressed on the form or on any control inside it, before the control sees it; whether
+  // the form's keyboard rules took it (then the control must not see it).
+  virtual bool KeyPressed(const TKeyPress& key) = 0;
+  // The window has closed (by the program, its close box, Alt+F4 or the task bar).
+  virtual void Closed() = 0;
+
+ protected:
+  ~TFormEvents() = default;
+};
+
+// A menu entry.
+class TMenuItemEvents {
+ public:
+  // The user chose the entry (it has no submenu).
+  virtual void Chosen() = 0;
+
+ protected:
+  ~TMenuItemEvents() = default;
+};
+
+// ---- the native windows (peers) ----
 
 // A control's native window.
 class TWindowPeer {
@@ -38,10 +91,11 @@ class TWindowPeer {
   // `text` in code page 1251.
   virtual void SetText(const String& text) = 0;
   virtual void SetFont(const TFont& font) = 0;
+  // The window takes the keyboard focus (a form: its client area, no control inside it).
   virtual void SetFocus(TFocusReason reason) = 0;
-  // The window, or one inside it, holds its top-level window's focus.
+  // The keyboard focus is on this window or on one inside it (a form's: on its client area
+  // itself, no control inside).
   virtual bool HasFocus() const = 0;
-  virtual bool Enabled() const = 0;
   // Asks for the part `rect` of the client area to be painted again.
   virtual void Invalidate(const TRect& rect) = 0;
 };
@@ -76,12 +130,49 @@ class TFormPeer : public virtual TWindowPeer {
   // XPM lines, valid while the peer lives.
   virtual void SetIcon(const char* const* xpm) = 0;
   virtual void SetMenu(TMenuBarPeer* menu) = 0;
-  // The name of the window's entry on the task bar (the title bar keeps the text).
-  virtual void SetTaskBarName(const String& name) = 0;
-  // The window itself takes the focus, no control inside it.
-  virtual void FocusClient() = 0;
+  // Gives the program its entry on the task bar under `name` (the title bar keeps the form's
+  // text); where the window system has no separate entry, names the window's own.
+  virtual void CreateTaskBarEntry(const String& name) = 0;
+  // The window is the active one (it, or a control inside it, takes the keys).
+  virtual bool Active() const = 0;
+  // Closes the window; it reports Closed once it has.
   virtual void Close() = 0;
 };
+
+// ---- the modal message dialog, laid out and answered by the toolkit ----
+
+// What a key does in an open dialog.
+struct TDialogAction {
+  enum Kind { None, Answer, Focus } What = None;
+  int Value = 0;  // the answer (a TModalResult), or the button that takes the focus
+};
+
+// A dialog as a back end shows it, in the client coordinates of its window.
+struct TDialogLayout {
+  struct Button {
+    String Caption;  // "&" marks the access key
+    TRect Bounds;
+    TModalResult Result;
+  };
+  String Title;
+  String Text;     // code page 1251, lines split by CR
+  TRect TextBounds;  // the text, left-aligned in the message font, a new line at each CR
+  bool WrapText = false;  // also wrapped at word breaks to the width of TextBounds
+  TSize Client;
+  std::vector<Button> Buttons;  // the first is the default and takes the focus first
+};
+
+class TDialogEvents {
+ public:
+  // What `key` does while button `focused` (-1: none) has the focus. Space is the back end's own,
+  // as on any push button.
+  virtual TDialogAction KeyPressed(const TKeyPress& key, int focused) const = 0;
+
+ protected:
+  ~TDialogEvents() = default;
+};
+
+// ---- the back end ----
 
 // One back end, chosen when the program is built (the function Backend() is defined by it).
 class TBackend {
@@ -91,20 +182,33 @@ class TBackend {
   virtual void Initialize() = 0;
   // Ends it again; the windows are gone by then.
   virtual void Finalize() = 0;
-  // Runs the message loop until the main form closes.
+  // Runs the message loop until Quit.
   virtual void Run() = 0;
+  // Ends the message loop once the handler that is running returns.
+  virtual void Quit() = 0;
   virtual int ScreenPixelsPerInch() const = 0;
+  // The density the window system sizes its own controls for: the screen's where they grow with
+  // it (Windows), 96 where they keep their sizes in pixels (Qt, with its own scaling off).
+  virtual int ControlPixelsPerInch() const = 0;
+  virtual TSize ScreenSize() const = 0;
   // The height of `text` drawn in `font`, in pixels.
   virtual int TextHeight(const TFont& font, const String& text) const = 0;
+  // The size of `text` (lines split by CR) in the system's message-box font, measured exactly as
+  // a dialog draws it: unwrapped when wrapWidth is 0, else wrapped at word breaks to that width.
+  virtual TSize MessageTextSize(const String& text, int wrapWidth) const = 0;
+  // The natural size of a push button captioned `caption` in the system's message-box font.
+  virtual TSize MessageButtonSize(const String& caption) const = 0;
 
-  // The calls of the peers go to these controls (which outlive their peers).
-  virtual std::unique_ptr<TFormPeer> CreateForm(TForm& form) = 0;
-  virtual std::unique_ptr<TWindowPeer> CreateButton(TButton& button) = 0;
-  virtual std::unique_ptr<TWindowPeer> CreateToolBar(TToolBar& toolBar) = 0;
-  virtual std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItem& item) = 0;
+  // The peers report to these (which outlive them).
+  virtual std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) = 0;
+  virtual std::unique_ptr<TWindowPeer> CreateButton(TButtonEvents& button) = 0;
+  virtual std::unique_ptr<TWindowPeer> CreateToolBar(TPaintEvents& toolBar) = 0;
+  virtual std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) = 0;
   virtual std::unique_ptr<TMenuBarPeer> CreateMenuBar() = 0;
-  // Runs `dialog` modally over the active window, centred on the screen; the answer, or mrCancel
-  // when it was closed from its frame.
-  virtual TModalResult ShowMessageDialog(const TMessageDialog& dialog) = 0;
+  // Runs the dialog `layout` modally over `owner` (null: none), which takes no input meanwhile,
+  // centred on the screen; the keys go to `events` first. The answer, or mrCancel when it was
+  // closed from its frame (close box, system menu, Alt+F4).
+  virtual TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events,
+                                         TFormPeer* owner) = 0;
 };
 TBackend& Backend();

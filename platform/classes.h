@@ -29,6 +29,11 @@ class TComponent : public TObject {
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
+  // Whoever destroys this component, or null.
+  TComponent* Owner() const { return owner_; }
+  // What this component owns, oldest first; 0 <= index < ComponentCount().
+  int ComponentCount() const { return static_cast<int>(owned_.size()); }
+  TComponent* Components(int index) const { return owned_.at(static_cast<std::size_t>(index)).get(); }
 
  protected:
   // Destroys everything this component owns, newest first.

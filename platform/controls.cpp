@@ -4,41 +4,6 @@
 
 #include <cstdio>
 
-// ---- helpers ---------------------------------------------------------------------------------
-
-void CallHandler(const TNotifyEvent& handler, TObject* sender) {
-  if (!handler) return;
-  try {
-    handler(sender);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "zorvanka: %s\n", error.what());
-  }
-}
-
-// ---- TComponent ------------------------------------------------------------------------------
-
-TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
-  if (owner_) owner_->owned_.emplace_back(this);
-}
-
-TComponent::~TComponent() {
-  DestroyComponents();
-  if (owner_) {
-    for (auto& owned : owner_->owned_)
-      if (owned.get() == this) (void)owned.release();
-    std::erase(owner_->owned_, nullptr);
-  }
-}
-
-void TComponent::DestroyComponents() {
-  while (!owned_.empty()) {
-    TComponent* last = owned_.back().release();
-    owned_.pop_back();
-    last->owner_ = nullptr;
-    delete last;
-  }
-}
-
 // ---- TScreen ------------------------------------------------------------------------------
 
 namespace {
@@ -50,48 +15,9 @@ int TScreen::PixelsPerInch() const {
   return testPixelsPerInch_ ? testPixelsPerInch_ : Backend().ScreenPixelsPerInch();
 }
 
-// ---- TFont -----------------------------------------------------------------------------------
-
-TFont::TFont() : pixelsPerInch_(Screen->PixelsPerInch()) {}
-
-void TFont::Changed() {
-  if (OnChange) OnChange();
-}
-void TFont::SetName(const String& name) {
-  if (name_ != name) name_ = name, Changed();
-}
-void TFont::SetHeight(int height) {
-  if (height_ != height) height_ = height, Changed();
-}
-int TFont::Size() const { return -MulDiv(height_, 72, pixelsPerInch_); }
-void TFont::SetSize(int points) { SetHeight(-MulDiv(points, pixelsPerInch_, 72)); }
-void TFont::SetColor(TColor color) {
-  if (color_ != color) color_ = color, Changed();
-}
-void TFont::SetStyle(TFontStyles style) {
-  if (style_ != style) style_ = style, Changed();
-}
-void TFont::SetCharset(std::uint8_t charset) {
-  if (charset_ != charset) charset_ = charset, Changed();
-}
-void TFont::Assign(const TFont& other) {
-  if (*this == other) return;
-  name_ = other.name_;
-  height_ = other.height_;
-  pixelsPerInch_ = other.pixelsPerInch_;
-  color_ = other.color_;
-  style_ = other.style_;
-  charset_ = other.charset_;
-  Changed();
-}
-bool TFont::operator==(const TFont& o) const {
-  return name_ == o.name_ && height_ == o.height_ && pixelsPerInch_ == o.pixelsPerInch_ && color_ == o.color_ &&
-         style_ == o.style_ && charset_ == o.charset_;
-}
-
 // ---- TControl --------------------------------------------------------------------------------
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(Screen->PixelsPerInch()) {
   font_.OnChange = [this] {
     if (!takingParentFont_) parentFont_ = false;
     FontChanged();
@@ -140,9 +66,9 @@ void TControl::SetCaption(const String& caption) {
 }
 
 void TControl::ScaleBy(int m, int d) {
-  const int left = MulDiv(left_, m, d), top = MulDiv(top_, m, d);
-  const int right = MulDiv(left_ + width_, m, d);
-  const int bottom = align_ == alTop ? top + height_ : MulDiv(top_ + height_, m, d);
+  const int left = MulDivRound(left_, m, d), top = MulDivRound(top_, m, d);
+  const int right = MulDivRound(left_ + width_, m, d);
+  const int bottom = align_ == alTop ? top + height_ : MulDivRound(top_ + height_, m, d);
   SetBounds(left, top, right - left, bottom - top);
 }
 
@@ -178,7 +104,7 @@ void TWinControl::SetParent(TWinControl* parent) {
 bool TWinControl::CanFocus() const {
   for (const TControl* c = this; c; c = c->Parent())
     if (!c->Visible()) return false;
-  return peer_->Enabled();
+  return true;
 }
 
 void TWinControl::BoundsChanged() {
@@ -191,7 +117,7 @@ void TWinControl::VisibleChanged() {
   if (!Visible() && peer_->HasFocus()) {
     const TWinControl* top = this;
     while (top->Parent()) top = top->Parent();
-    if (auto* form = dynamic_cast<TFormPeer*>(top->Peer()); form && top != this) form->FocusClient();
+    if (top != this) top->Peer()->SetFocus(TFocusReason::Other);
   }
   if (Parent()) peer_->SetVisible(Visible());
 }
@@ -275,7 +201,7 @@ void TButton::Click() { CallHandler(OnClick, this); }
 
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner, Backend().CreateToolBar(*this)) { SetTabStop(false); }
 
-void TToolBar::Paint(TCanvas& canvas) const {
+void TToolBar::Paint(TCanvas& canvas) {
   const int right = Width() - 1;
   canvas.FillRect({0, 0, Width(), Height()}, clBtnFace);
   canvas.DrawLine(0, 0, right, 0, clBtnShadow);

@@ -104,7 +104,7 @@ class TWinControl : public TControl {
   void SetTabOrder(int order) { tabOrder_ = order; }
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool tabStop) { tabStop_ = tabStop; }
-  // Visible up to the form, and enabled.
+  // Visible, and so are its parents up to the form.
   bool CanFocus() const;
 
   // Paints the picture-like controls that live on this control's surface, oldest first.
@@ -143,10 +143,10 @@ class TGraphicControl : public TControl {
   TRect painted_{};
 };
 
-// A picture view holding a JPEG picture, decoded when it is first painted. It is drawn at its
-// natural size from the view's top-left corner, cut off at the view's edges, while the view has
-// the picture's size (as designed); when the layout has been fitted to the screen, over the whole
-// view, resampled once for that size.
+// A picture view holding a JPEG picture, decoded when it is first painted. It is drawn from the
+// view's top-left corner, cut off at the view's edges: at its natural size while the view has the
+// picture's size (as designed); otherwise resampled to the view's size at the first painting at
+// that size (and kept), so a view fitted to the screen shows the whole picture.
 class TImage : public TGraphicControl {
  public:
   explicit TImage(TComponent* AOwner);
@@ -154,7 +154,6 @@ class TImage : public TGraphicControl {
   void SetPicture(std::span<const unsigned char> jpeg);
   // The decoded picture: decodes at the first call; null when the data is damaged (reported once on stderr).
   const TRgbImage* Bitmap();
-  bool Decoded() const { return state_ != State::Pending; }
   // What is painted: the decoded picture, or its copy resampled to the view's size (made at the
   // first painting at that size, and kept); null when the data is damaged.
   const TRgbImage* Painted();
@@ -168,20 +167,25 @@ class TImage : public TGraphicControl {
   State state_ = State::Pending;
 };
 
-// A push button. A click, or Space or Enter while it has the focus, calls OnClick; while it has
-// the focus it is drawn as the default button.
-class TButton : public TWinControl {
+// A push button. A click, or Space or Enter while it has the focus (the form sees to Enter),
+// calls OnClick; while it has the focus it is drawn as the default button.
+class TButton : private TButtonEvents, public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);
   // Presses the button as a click would.
   void Click();
   TNotifyEvent OnClick;
+
+ private:
+  void Clicked() override { Click(); }
 };
 
 // A tool bar strip without buttons: button face with a two-pixel etched line along its top. The
 // arrow keys stop on it, Tab does not. Its caption is recorded, not drawn.
-class TToolBar : public TWinControl {
+class TToolBar : private TPaintEvents, public TWinControl {
  public:
   explicit TToolBar(TComponent* AOwner);
-  void Paint(TCanvas& canvas) const;
+
+ private:
+  void Paint(TCanvas& canvas) override;
 };

@@ -1,5 +1,7 @@
-// The message dialog's buttons, text lines and keys.
+// The message dialog's buttons, text lines, layout and keys.
 #include "platform/dialogs.h"
+
+#include <algorithm>
 
 #include "platform/forms.h"
 
@@ -40,26 +42,71 @@ TMessageDialog::TMessageDialog(String title, const String& message, const TMsgDl
   else if (buttons.contains(mbOK)) escape_ = mrOk;
 }
 
-TMessageDialog::Action TMessageDialog::KeyDown(const TKeyPress& key, int focused) const {
-  if (key.Key == TKey::Escape && !key.Alt && !key.Control && !key.Shift) return {Action::Answer, escape_};
+TDialogAction TMessageDialog::KeyPressed(const TKeyPress& key, int focused) const {
+  if (key.Key == TKey::Escape && !key.Alt && !key.Control && !key.Shift) return {TDialogAction::Answer, escape_};
   if (key.Key == TKey::Letter && !key.Control && !key.Shift)
     for (const Button& button : buttons_)
-      if (button.AccessKey && button.AccessKey == key.Letter) return {Action::Answer, button.Result};
-  if (key.Alt || key.Control || key.Shift || buttons_.empty()) return {};
+      if (button.AccessKey && button.AccessKey == key.Letter) return {TDialogAction::Answer, button.Result};
+  if (key.Alt || key.Control || buttons_.empty()) return {};
   const int n = static_cast<int>(buttons_.size());
-  const int from = focused >= 0 && focused < n ? focused : 0;
+  const bool onButton = focused >= 0 && focused < n;
+  const int from = onButton ? focused : 0;
+  if (key.Key == TKey::Tab) return {TDialogAction::Focus, StepInRing(from, key.Shift ? -1 : 1, n)};
+  if (key.Shift) return {};
   switch (key.Key) {
+    case TKey::Return:
+      return onButton ? TDialogAction{TDialogAction::Answer, buttons_[static_cast<std::size_t>(focused)].Result}
+                      : TDialogAction{};
     case TKey::Right:
     case TKey::Down:
-      return {Action::Focus, StepRound(from, 1, n)};
+      return {TDialogAction::Focus, StepInRing(from, 1, n)};
     case TKey::Left:
     case TKey::Up:
-      return {Action::Focus, StepRound(from, -1, n)};
+      return {TDialogAction::Focus, StepInRing(from, -1, n)};
     default:
       return {};
   }
 }
 
+TDialogLayout TMessageDialog::Layout(TBackend& backend) const {
+  const int ppi = backend.ControlPixelsPerInch();
+  const auto scaled = [ppi](int pixels) { return MulDivRound(pixels, ppi, 96); };
+  const int margin = scaled(16), spacing = scaled(16), bottom = scaled(12);
+
+  TDialogLayout layout;
+  layout.Title = title_;
+  for (std::size_t i = 0; i < lines_.size(); ++i) layout.Text += (i ? "\r" : "") + lines_[i];
+  TSize text = backend.MessageTextSize(layout.Text, 0);
+  const int limit = backend.ScreenSize().Width / 2;
+  if (text.Width > limit) {  // only a line wider than half the screen wraps
+    layout.WrapText = true;
+    text = backend.MessageTextSize(layout.Text, limit);
+  }
+  layout.TextBounds = {margin, margin, margin + text.Width, margin + text.Height};
+
+  // Buttons of equal width, at least 75 pixels wide; as high as the back end's push buttons are.
+  TSize button{scaled(75), 0};
+  for (const Button& kind : buttons_) {
+    const TSize natural = backend.MessageButtonSize(kind.Caption);
+    button.Width = std::max(button.Width, natural.Width);
+    button.Height = std::max(button.Height, natural.Height);
+  }
+  const int count = static_cast<int>(buttons_.size());
+  const int row = count * button.Width + std::max(0, count - 1) * spacing;
+  const int content = std::max(text.Width, row);
+  const int top = layout.TextBounds.Bottom + spacing;
+  int left = margin + (content - row) / 2;
+  for (const Button& kind : buttons_) {
+    layout.Buttons.push_back({kind.Caption, {left, top, left + button.Width, top + button.Height}, kind.Result});
+    left += button.Width + spacing;
+  }
+  layout.Client = {content + 2 * margin, top + (count ? button.Height : -spacing) + bottom};
+  return layout;
+}
+
 TModalResult MessageDlg(const String& message, const TMsgDlgButtons& buttons) {
-  return Backend().ShowMessageDialog(TMessageDialog(Application->Title(), message, buttons));
+  const TMessageDialog dialog(Application->Title(), message, buttons);
+  TForm* owner = Application->ActiveForm();
+  if (!owner) owner = Application->MainForm();
+  return Backend().ShowMessageDialog(dialog.Layout(Backend()), dialog, owner ? owner->Peer() : nullptr);
 }

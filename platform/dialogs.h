@@ -1,4 +1,5 @@
-// The modal message dialog: what it holds and how it answers keys, for every back end.
+// The modal message dialog: what it holds, how it is laid out and how it answers keys, for every
+// back end.
 #pragma once
 
 #include <set>
@@ -7,22 +8,16 @@
 #include "platform/backend.h"
 #include "platform/rtl/runtime.h"
 
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 using TMsgDlgButtons = std::set<TMsgDlgBtn>;
 
 // What a message dialog shows and how it answers; the back end draws it and runs it modally.
-class TMessageDialog {
+class TMessageDialog : public TDialogEvents {
  public:
   struct Button {
     String Caption;      // "&" marks the access key
     char AccessKey;      // 'A' .. 'Z', or 0
     TModalResult Result;
-  };
-  // What a key does in the dialog.
-  struct Action {
-    enum Kind { None, Answer, Focus } What = None;
-    int Value = 0;  // the answer (a TModalResult), or the button that takes the focus
   };
 
   // `message` in code page 1251, lines split by CR (or CR LF). The buttons stand in the order
@@ -33,10 +28,16 @@ class TMessageDialog {
   const String& Title() const { return title_; }
   const std::vector<String>& Lines() const { return lines_; }
   const std::vector<Button>& Buttons() const { return buttons_; }
-  // What `key` does while button `focused` has the focus: Esc answers at any time, a button's
-  // letter (with or without Alt) answers with it, the arrows move the focus round the buttons.
-  // Tab, Space and Enter are the back end's own (they work there as on any push button).
-  Action KeyDown(const TKeyPress& key, int focused) const;
+  // What `key` does while button `focused` (-1: none) has the focus: Esc answers at any time, a
+  // button's letter (with or without Alt) answers with it, Enter with the focused button; Tab,
+  // Shift+Tab and the arrows move the focus round the buttons.
+  TDialogAction KeyPressed(const TKeyPress& key, int focused) const override;
+  // The dialog on the back end's screen: the text in the message font at the margins, wrapped
+  // only where a line is wider than half the screen, and below it one centred row of buttons of
+  // equal width. Margins and the buttons' least width are those of a 96 pixels-per-inch screen,
+  // scaled as the window system scales its own controls; the buttons are as high as the back
+  // end's push buttons are.
+  TDialogLayout Layout(TBackend& backend) const;
 
  private:
   String title_;
@@ -46,6 +47,7 @@ class TMessageDialog {
 };
 
 // Asks the user `message` (code page 1251, lines split by CR) in a modal dialog titled with the
-// application's title, centred on the screen, without an icon or a sound; the main form takes
-// no input meanwhile. Closing the dialog from its frame answers mrCancel.
+// application's title, centred on the screen, without an icon or a sound, over the active form
+// (or else the main form), which takes no input meanwhile. Closing the dialog from its frame
+// answers mrCancel.
 TModalResult MessageDlg(const String& message, const TMsgDlgButtons& buttons);

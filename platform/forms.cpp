@@ -71,7 +71,7 @@ void TForm::SelectNext(TWinControl* current, bool forward, bool tabStopsOnly) {
   const auto found = std::find(order.begin(), order.end(), current);
   int index = found == order.end() ? (forward ? -1 : n) : static_cast<int>(found - order.begin());
   for (int step = 0; step < n; ++step) {
-    index = StepRound(index, forward ? 1 : -1, n);
+    index = StepInRing(index, forward ? 1 : -1, n);
     TWinControl* candidate = order[static_cast<std::size_t>(index)];
     if (candidate == current) return;
     if (candidate->CanFocus() && (!tabStopsOnly || candidate->TabStop())) {
@@ -86,24 +86,30 @@ int TForm::TextHeight(const String& text) const { return Backend().TextHeight(Fo
 void TForm::ScaleToScreen(int pixelsPerInch) {
   constexpr int designedPixelsPerInch = 96, designedTextHeight = 13;
   if (pixelsPerInch != designedPixelsPerInch)
-    Font().SetHeight(MulDiv(Font().Height(), pixelsPerInch, designedPixelsPerInch));
+    Font().SetHeight(MulDivRound(Font().Height(), pixelsPerInch, designedPixelsPerInch));
   const int measured = TextHeight("0");
   if (measured == designedTextHeight) return;
   for (int i = 0; i < ControlCount(); ++i) Controls(i)->ScaleBy(measured, designedTextHeight);
   // Last, so that aligned controls (the tool bar strip) take the new width.
-  SetClientSize(MulDiv(clientWidth_, measured, designedTextHeight), MulDiv(clientHeight_, measured, designedTextHeight));
+  SetClientSize(MulDivRound(clientWidth_, measured, designedTextHeight), MulDivRound(clientHeight_, measured, designedTextHeight));
 }
 
-void TForm::WindowShown(bool minimised) {
+void TForm::Shown(bool minimised) {
   if (activated_ || minimised) return;
   activated_ = true;
   SelectNext(nullptr, true, true);
   CallHandler(OnActivate, this);
 }
 
-bool TForm::KeyDown(const TKeyPress& key) {
+bool TForm::KeyPressed(const TKeyPress& key) {
   if (key.Alt || key.Control) return false;
   switch (key.Key) {
+    case TKey::Return:
+      if (auto* button = dynamic_cast<TButton*>(ActiveControl())) {
+        button->Click();
+        return true;
+      }
+      return false;
     case TKey::Tab:
       SelectNext(ActiveControl(), !key.Shift, true);
       return true;
@@ -121,9 +127,13 @@ bool TForm::KeyDown(const TKeyPress& key) {
   }
 }
 
-void TForm::PaintClient(TCanvas& canvas) const {
+void TForm::Paint(TCanvas& canvas) {
   canvas.FillRect({0, 0, clientWidth_, clientHeight_}, color_);
   PaintGraphicControls(canvas);
+}
+
+void TForm::Closed() {
+  if (Application->MainForm() == this) Backend().Quit();
 }
 
 // ---- TApplication -------------------------------------------------------------------
@@ -147,6 +157,12 @@ void TApplication::Finalize() {
   Backend().Finalize();
 }
 
+TForm* TApplication::ActiveForm() const {
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* form = dynamic_cast<TForm*>(Components(i)); form && form->Active()) return form;
+  return nullptr;
+}
+
 void TApplication::AddForm(TForm* form) {
   if (!mainForm_) mainForm_ = form;
   form->ScaleToScreen(Screen->PixelsPerInch());
@@ -155,7 +171,7 @@ void TApplication::AddForm(TForm* form) {
 void TApplication::Run() {
   if (mainForm_) {
     mainForm_->Show();
-    mainForm_->Peer()->SetTaskBarName(title_);
+    mainForm_->Peer()->CreateTaskBarEntry(title_);
     Backend().Run();
   }
   Finalize();

@@ -13,7 +13,7 @@ using TBorderIcons = std::set<TBorderIcon>;
 enum TPosition { poDesigned };
 
 // A top-level window with an optional menu bar above its client area.
-class TForm : public TWinControl {
+class TForm : private TFormEvents, public TWinControl {
  public:
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
@@ -23,14 +23,15 @@ class TForm : public TWinControl {
   using TControl::Caption;
   using TControl::SetCaption;
   // Left and Top (SetBounds) are those of the frame's outer corner; a negative one is raised to
-  // 0. Width and Height follow from the client area.
+  // 0. The window's size follows from the client area and the frame, not from Width and Height.
   int ClientWidth() const override { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
   void SetClientSize(int width, int height);
   // A single frame cannot be resized, and has no maximise box.
   void SetBorderStyle(TBorderStyle style);
   void SetBorderIcons(const TBorderIcons& icons);
-  // Recorded, nothing to apply: the only position there is, where Left and Top say (not centred).
+  // Nothing to apply: the only position there is, poDesigned, is where Left and Top say (not
+  // centred).
   void SetPosition(TPosition) {}
   TColor Color() const { return color_; }
   void SetColor(TColor color);
@@ -40,6 +41,8 @@ class TForm : public TWinControl {
 
   // The control that holds the focus inside the form, or null when the form itself has it.
   TWinControl* ActiveControl() const;
+  // The form is the active window.
+  bool Active() const { return Peer()->Active(); }
   // Moves the focus to the next (or previous) control in tab order after `current` (null: from
   // the start), going round; only visible, enabled controls, and only tab stops if asked.
   void SelectNext(TWinControl* current, bool forward, bool tabStopsOnly);
@@ -56,19 +59,21 @@ class TForm : public TWinControl {
   // minimised, when it is first restored).
   TNotifyEvent OnActivate;
 
-  // ---- what the peer reports ----
-  // The window has been shown or restored; `minimised` if it is still minimised.
-  void WindowShown(bool minimised);
-  // The form's keyboard rules (Tab, Shift+Tab, the arrows); whether `key` was taken.
-  bool KeyDown(const TKeyPress& key);
-  // Paints the client area: the form's colour, then the picture-like controls.
-  void PaintClient(TCanvas& canvas) const;
-
  protected:
   void BoundsChanged() override;
   void VisibleChanged() override;
 
  private:
+  // What the window reports.
+  // The first activation raises OnActivate, after the focus went to the first tab stop.
+  void Shown(bool minimised) override;
+  // Tab, Shift+Tab and the arrows move the focus; Enter presses the focused button.
+  bool KeyPressed(const TKeyPress& key) override;
+  // The form's colour, then the picture-like controls.
+  void Paint(TCanvas& canvas) override;
+  // Closing the main form ends the message loop.
+  void Closed() override;
+
   void ApplyFrame();
   int clientWidth_ = 0, clientHeight_ = 0;
   TBorderStyle borderStyle_ = bsSizeable;
@@ -93,6 +98,8 @@ class TApplication : public TComponent {
     AddForm(reference);
   }
   TForm* MainForm() const { return mainForm_; }
+  // The form that is the active window, or null.
+  TForm* ActiveForm() const;
   // Shows the main form, runs the message loop until it closes, then finalizes.
   void Run();
   // Destroys the forms, then the window system that Initialize started.

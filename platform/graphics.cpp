@@ -1,4 +1,4 @@
-// Drawing helpers: rounding for the layout, and resampling bitmaps with a separable triangle
+// Drawing helpers: rounding for the layout, fonts, and resampling bitmaps with a separable triangle
 // filter, bilinear when enlarging and averaging over the covered source pixels when reducing, so a
 // scaled picture stays smooth.
 #include "platform/graphics.h"
@@ -6,13 +6,52 @@
 #include <algorithm>
 #include <cmath>
 
-int MulDiv(int a, int b, int c) {
+int MulDivRound(int a, int b, int c) {
   const long long product = static_cast<long long>(a) * b;
   const long long half = (c < 0 ? -c : c) / 2;
   const bool negative = (product < 0) != (c < 0);
   const long long magnitude = ((product < 0 ? -product : product) + half) / (c < 0 ? -c : c);
   return static_cast<int>(negative ? -magnitude : magnitude);
 }
+
+// ---- TFont -----------------------------------------------------------------------------------
+
+TFont::TFont(int pixelsPerInch) : pixelsPerInch_(pixelsPerInch) {}
+
+void TFont::Changed() {
+  if (OnChange) OnChange();
+}
+void TFont::SetName(const String& name) {
+  if (name_ != name) name_ = name, Changed();
+}
+void TFont::SetHeight(int height) {
+  if (height_ != height) height_ = height, Changed();
+}
+void TFont::SetSize(int points) { SetHeight(-MulDivRound(points, pixelsPerInch_, 72)); }
+void TFont::SetColor(TColor color) {
+  if (color_ != color) color_ = color, Changed();
+}
+void TFont::SetStyle(TFontStyles style) {
+  if (style_ != style) style_ = style, Changed();
+}
+void TFont::SetCharset(std::uint8_t charset) {
+  if (charset_ != charset) charset_ = charset, Changed();
+}
+void TFont::Assign(const TFont& other) {
+  if (*this == other) return;
+  name_ = other.name_;
+  height_ = other.height_;
+  color_ = other.color_;
+  style_ = other.style_;
+  charset_ = other.charset_;
+  Changed();
+}
+bool TFont::operator==(const TFont& o) const {
+  return name_ == o.name_ && height_ == o.height_ && color_ == o.color_ &&
+         style_ == o.style_ && charset_ == o.charset_;
+}
+
+// ---- resampling ------------------------------------------------------------------------------
 
 namespace {
 // For each destination index along one axis: the first source index and the weights from there.

@@ -16,13 +16,14 @@ constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;  // a set of TFontStyle bits
-constexpr std::uint8_t DEFAULT_CHARSET = 1;
+constexpr std::uint8_t DefaultCharset = 1;
 
 // a * b / c rounded to the nearest, halves away from zero; c != 0.
-int MulDiv(int a, int b, int c);
+int MulDivRound(int a, int b, int c);
 
-// The index `step` places on from `index` in a ring of `count` (going round at both ends); count > 0.
-constexpr int StepRound(int index, int step, int count) { return ((index + step) % count + count) % count; }
+// The index `step` places on from `index` in a ring of `count` indices, going round at both
+// ends (the last index steps on to the first, the first back to the last); count > 0.
+constexpr int StepInRing(int index, int step, int count) { return ((index + step) % count + count) % count; }
 
 struct TRect {
   int Left, Top, Right, Bottom;
@@ -32,24 +33,26 @@ struct TRect {
 };
 
 // A font as a control uses it. A negative Height is the character height in pixels without
-// internal leading; Size is in points at the screen's pixels per inch (taken when the font is made).
+// internal leading. A size in points becomes a height at the pixels per inch of the screen the
+// font is made for.
 class TFont {
  public:
-  TFont();
+  explicit TFont(int pixelsPerInch = 96);
   const String& Name() const { return name_; }
   void SetName(const String& name);
   int Height() const { return height_; }
   void SetHeight(int height);
-  int Size() const;
+  // Height for `points` at the font's pixels per inch, to the nearest pixel.
   void SetSize(int points);
   TColor Color() const { return color_; }
   void SetColor(TColor color);
   TFontStyles Style() const { return style_; }
   void SetStyle(TFontStyles style);
-  // Recorded, not drawn: the back ends draw Unicode text, whatever the character set.
+  // Goes with the face to the window system's font choice (Windows picks a face by it); the text
+  // itself is drawn as Unicode whatever the character set.
   std::uint8_t Charset() const { return charset_; }
   void SetCharset(std::uint8_t charset);
-  // Takes every setting of `other` (not its change handler).
+  // Takes every setting of `other` (not its change handler, nor the screen it was made for).
   void Assign(const TFont& other);
   bool operator==(const TFont& other) const;
 
@@ -62,7 +65,7 @@ class TFont {
   int pixelsPerInch_;
   TColor color_ = clWindowText;
   TFontStyles style_ = 0;
-  std::uint8_t charset_ = DEFAULT_CHARSET;
+  std::uint8_t charset_ = DefaultCharset;
 };
 
 // `source` resampled to width x height (> 0) with a smooth filter (bilinear when enlarging, the

@@ -96,7 +96,7 @@ bool Run(std::span<const unsigned char> data, Stage stage, TPixelLayout layout, 
   const std::size_t stride = std::size_t{cinfo.output_width} * static_cast<std::size_t>(image->BytesPerPixel());
   image->Width = static_cast<int>(cinfo.output_width);
   image->Height = static_cast<int>(cinfo.output_height);
-  image->Pixels.resize(stride * cinfo.output_height);  // at most 8192 * 8192 * 3: may throw only bad_alloc
+  image->Pixels.resize(stride * cinfo.output_height);  // at most 8192 * 8192 pixels of 4 bytes: may throw only bad_alloc
   unsigned char* const pixels = image->Pixels.data();
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = pixels + stride * cinfo.output_scanline;
@@ -108,15 +108,6 @@ bool Run(std::span<const unsigned char> data, Stage stage, TPixelLayout layout, 
 }
 
 }  // namespace
-
-std::uint32_t TRgbImage::Rgb(int x, int y) const {
-  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) *
-                         static_cast<std::size_t>(BytesPerPixel());
-  if (Layout == TPixelLayout::Rgb24) return std::uint32_t{Pixels[at]} << 16 | std::uint32_t{Pixels[at + 1]} << 8 | Pixels[at + 2];
-  std::uint32_t word;
-  std::memcpy(&word, &Pixels[at], sizeof word);
-  return word & 0xFFFFFFu;
-}
 
 bool DecodeJpeg(std::span<const unsigned char> data, TRgbImage& image, std::string& error, TPixelLayout layout) {
   char message[JMSG_LENGTH_MAX + 64];

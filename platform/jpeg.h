@@ -20,8 +20,6 @@ struct TRgbImage {
   std::vector<unsigned char> Pixels;  // rows top to bottom, no padding
 
   int BytesPerPixel() const { return Layout == TPixelLayout::Rgb24 ? 3 : 4; }
-  // The colour at (x, y) as 0xRRGGBB; 0 <= x < Width, 0 <= y < Height.
-  std::uint32_t Rgb(int x, int y) const;
 };
 
 // What a JPEG stream says of itself, read from its header alone.

@@ -8,7 +8,7 @@
 #include "platform/classes.h"
 #include "platform/rtl/runtime.h"
 
-class TMenuItem : public TComponent {
+class TMenuItem : private TMenuItemEvents, public TComponent {
  public:
   explicit TMenuItem(TComponent* AOwner);
   ~TMenuItem() override;
@@ -27,6 +27,7 @@ class TMenuItem : public TComponent {
 
  private:
   friend class TMainMenu;
+  void Chosen() override { Click(); }
   String caption_;
   TMenuItem* parent_ = nullptr;
   std::vector<TMenuItem*> items_;

@@ -1,5 +1,5 @@
-// A back end without any window system, for tests of the toolkit's own logic: its peers only
-// record what the toolkit asks of them.
+// A back end without any window system, for tests of the toolkit's own logic: its peers record
+// what the toolkit asks of them, and tests report through them what a window system would.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ struct FakeFormPeer;
 struct FakePeer : virtual TWindowPeer {
   FakePeer* parent = nullptr;
   TRect bounds{};
-  bool visible = false, enabled = true;
+  bool visible = false;
   String text;
   int fontHeight = 0;
   TColor fontColor = 0;
@@ -26,13 +26,15 @@ struct FakePeer : virtual TWindowPeer {
   void SetFont(const TFont& f) override { fontHeight = f.Height(), fontColor = f.Color(); }
   void SetFocus(TFocusReason) override;
   bool HasFocus() const override;
-  bool Enabled() const override { return enabled; }
   void Invalidate(const TRect& r) override { invalidated.push_back(r); }
   FakeFormPeer* Form();
 };
 
 struct FakeFormPeer : FakePeer, TFormPeer {
+  explicit FakeFormPeer(TFormEvents& e) : events(e) {}
+  TFormEvents& events;  // what the form's window reports goes here
   FakePeer* focus = nullptr;  // null: the window itself
+  bool active = false;
   int clientWidth = 0, clientHeight = 0;
   TFrame frame{};
   int frameLeft = -1, frameTop = -1;
@@ -44,16 +46,43 @@ struct FakeFormPeer : FakePeer, TFormPeer {
   void SetFramePosition(int left, int top) override { frameLeft = left, frameTop = top; }
   void SetIcon(const char* const*) override {}
   void SetMenu(TMenuBarPeer*) override {}
-  void SetTaskBarName(const String& name) override { taskBarName = name; }
-  void FocusClient() override { focus = nullptr; }
-  void Close() override { closed = true; }
+  void CreateTaskBarEntry(const String& name) override { taskBarName = name; }
+  bool Active() const override { return active; }
+  void SetFocus(TFocusReason) override { focus = nullptr; }
+  bool HasFocus() const override { return focus == nullptr; }
+  void Close() override {
+    closed = true;
+    events.Closed();
+  }
+};
+
+// A button's window: tests press it through `events`.
+struct FakeButtonPeer : FakePeer {
+  explicit FakeButtonPeer(TButtonEvents& e) : events(e) {}
+  TButtonEvents& events;
+};
+
+// The tool bar strip's window: tests paint it through `events`.
+struct FakePaintPeer : FakePeer {
+  explicit FakePaintPeer(TPaintEvents& e) : events(e) {}
+  TPaintEvents& events;
 };
 
 // The fake back end's settings and what it saw.
 struct FakeScreen {
   int pixelsPerInch = 96;
+  TSize size{1024, 768};
+  bool quit = false;  // the toolkit ended the message loop
+  // The last dialog shown, with its owner, and the answer the next one gives.
+  TDialogLayout dialog;
+  TFormPeer* dialogOwner = nullptr;
+  TModalResult answer = mrCancel;
+  // The message font: each character 6 x 13 pixels; a wrapped text takes as many lines as its
+  // width needs.
+  static TSize MessageTextSize(const String& text, int wrapWidth);
   // A font of height -h measures h + 2 pixels for "0" (as the window font's stand-in does).
   int TextHeight(const TFont& font) const { return (font.Height() < 0 ? -font.Height() : font.Height()) + 2; }
 };
 FakeScreen& Fake();
 FakePeer* FakeOf(TWindowPeer* peer);
+FakeFormPeer* FakeOf(TFormPeer* peer);

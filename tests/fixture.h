@@ -2,18 +2,24 @@
 // the board read off the tiles, and a watch that answers modal dialogs.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <source_location>
 
 #include "app/form1.h"
 #include "platform/forms.h"
+#include "platform/menus.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/rtl/clock.h"
 
@@ -30,6 +36,25 @@
     Application->Finalize();                             \
     return failed;                                       \
   }
+
+// The widgets behind the toolkit's objects, as Qt shows them.
+inline QWidget* QtWidget(const TWinControl* control) { return QtPeer(control->Peer())->Widget(); }
+// A form's client area, below its menu bar.
+inline QWidget* QtClient(const TForm* form) { return static_cast<QMainWindow*>(QtWidget(form))->centralWidget(); }
+// The menu entry captioned as `item` is, found in its form's menu bar as a player finds it.
+inline QAction* QtAction(const TMenuItem* item) {
+  const QString caption = QString::fromStdString(item->Caption());
+  std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& actions) -> QAction* {
+    for (QAction* action : actions) {
+      if (action->text() == caption) return action;
+      if (action->menu())
+        if (QAction* inner = find(action->menu()->actions())) return inner;
+    }
+    return nullptr;
+  };
+  const auto* form = dynamic_cast<const TForm*>(item->Owner());
+  return form ? find(static_cast<QMainWindow*>(QtWidget(form))->menuBar()->actions()) : nullptr;
+}
 
 // A clock reading `msOfDay` milliseconds after midnight UTC, with tick count `tick`; `ticks`
 // (if given) counts the readings of the tick count, which a deal reads once.
@@ -148,6 +173,17 @@ inline QPushButton* DialogButton(QDialog* dialog, const QString& text) {
   for (QPushButton* button : dialog->findChildren<QPushButton*>())
     if (button->text() == text) return button;
   return nullptr;
+}
+
+// The colour at (x, y) of a decoded picture as 0xRRGGBB; 0 <= x < Width, 0 <= y < Height.
+inline std::uint32_t PixelRgb(const TRgbImage& image, int x, int y) {
+  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) + static_cast<std::size_t>(x)) *
+                         static_cast<std::size_t>(image.BytesPerPixel());
+  if (image.Layout == TPixelLayout::Rgb24)
+    return std::uint32_t{image.Pixels[at]} << 16 | std::uint32_t{image.Pixels[at + 1]} << 8 | image.Pixels[at + 2];
+  std::uint32_t word;
+  std::memcpy(&word, &image.Pixels[at], sizeof word);
+  return word & 0xFFFFFFu;
 }
 
 // The solved order: 1 .. 15 and the gap last.

@@ -80,7 +80,7 @@ class TestLayout : public QObject {
     QCOMPARE(faces, 0);
     // The last column and row of the client area show the picture's own last pixels.
     const QPoint corner(client->width() - 1, client->height() - 1);
-    const std::uint32_t expected = painted->Rgb(corner.x() - window->Image1->Left(), corner.y() - window->Image1->Top());
+    const std::uint32_t expected = PixelRgb(*painted, corner.x() - window->Image1->Left(), corner.y() - window->Image1->Top());
     ClickOn(window.form.get(), window->Button12);  // cell 11 slides up: the gap moves to cell 11
     for (TButton* tile : window->Tiles) tile->Hide();
     const QImage won = client->grab().toImage();

@@ -88,7 +88,7 @@ class TestPictures : public QObject {
     QVERIFY2(DecodeJpeg(data, screen, error, TPixelLayout::Xrgb32), error.c_str());
     QCOMPARE(screen.Pixels.size(), std::size_t{417 * 417 * 4});
     for (int y = 0; y < 417; y += 13)
-      for (int x = 0; x < 417; x += 11) QCOMPARE(screen.Rgb(x, y), image.Rgb(x, y));
+      for (int x = 0; x < 417; x += 11) QCOMPARE(PixelRgb(screen, x, y), PixelRgb(image, x, y));
     QCOMPARE(static_cast<unsigned char>(screen.Pixels[3]), static_cast<unsigned char>(0xFF));
   }
 

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <iconv.h>
 
+#include "cases.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/runtime.h"
@@ -16,17 +17,8 @@ class TestPlatform : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<int>("value");
-    QTest::newRow("0") << "0" << true << 0;
-    QTest::newRow("15") << "15" << true << 15;
-    QTest::newRow("negative") << "-7" << true << -7;
-    QTest::newRow("plus") << "+7" << true << 7;
-    QTest::newRow("largest") << "2147483647" << true << 2147483647;
-    QTest::newRow("too large") << "2147483648" << false << 0;
-    QTest::newRow("empty") << "" << false << 0;
-    QTest::newRow("caption") << "Button1" << false << 0;
-    QTest::newRow("trailing") << "12x" << false << 0;
-    QTest::newRow("plus minus") << "+-1" << false << 0;
-    QTest::newRow("space") << " 1" << false << 0;
+    for (const cases::NumberText& number : cases::kNumberTexts)
+      QTest::newRow(number.name) << QString(number.text) << number.valid << number.value;
   }
   void numberText() {
     QFETCH(QString, text);
@@ -72,7 +64,7 @@ class TestPlatform : public QObject {
     SetClockForTesting({[noon] { return noon; }, [] { return 4242u; }});
     Randomize();
     QCOMPARE(RandomState().Seed, ((12u * 60 + 34) * 60 + 56) * 1000 + 789);
-    QCOMPARE(GetTickCount(), 4242u);
+    QCOMPARE(TickCount(), 4242u);
     TRandom copy = RandomState();
     QCOMPARE(Random(1000), copy.Next(1000));
     SetClockForTesting({});
@@ -92,7 +84,7 @@ class TestPlatform : public QObject {
     qputenv("TZ", zone);
     tzset();
     TSystemTime now{};
-    GetSystemTime(now);
+    SystemTimeUtc(now);
     Randomize();
     const std::uint32_t seed = RandomState().Seed;
     const std::time_t t = std::time(nullptr);

@@ -2,6 +2,7 @@
 // directions, neighbours and the invariants of every deal.
 #include <QTest>
 
+#include "cases.h"
 #include "game/rules.h"
 
 namespace {
@@ -25,12 +26,10 @@ class TestRules : public QObject {
   // Seed 0 draws 0, 240192, 6590741, 1550619, 2089026: directions left, right, right, left, down.
   void seedZeroFirstDraws() {
     TRandom random(0);
-    const std::int32_t expected[] = {0, 240192, 6590741, 1550619, 2089026};
-    const TDirection directions[] = {dirLeft, dirRight, dirRight, dirLeft, dirDown};
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < std::size(cases::kSeedZeroDraws); ++i) {
       const std::int32_t draw = random.Next(kDrawRange);
-      QCOMPARE(draw, expected[i]);
-      QCOMPARE(DirectionOf(draw), directions[i]);
+      QCOMPARE(draw, cases::kSeedZeroDraws[i]);
+      QCOMPARE(int(DirectionOf(draw)), cases::kSeedZeroDirections[i]);
     }
   }
 
@@ -39,9 +38,8 @@ class TestRules : public QObject {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QString>("board");
     QTest::addColumn<int>("emptyCell");
-    QTest::newRow("midnight") << 0u << "4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12" << 7;
-    QTest::newRow("one ms past midnight") << 1u << "4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12" << 7;
-    QTest::newRow("noon") << 43200000u << "10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12" << 1;
+    for (const cases::WorkedDeal& deal : cases::kWorkedDeals)
+      QTest::newRow(deal.name) << deal.seed << QString(deal.board) << deal.emptyCell;
   }
   void workedBoards() {
     QFETCH(quint32, seed);
@@ -86,17 +84,7 @@ class TestRules : public QObject {
     QTest::addColumn<int>("a");
     QTest::addColumn<int>("b");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("6 and 7") << 6 << 7 << true;
-    QTest::newRow("7 and 6") << 7 << 6 << true;
-    QTest::newRow("1 and 5") << 1 << 5 << true;
-    QTest::newRow("15 and 11") << 15 << 11 << true;
-    QTest::newRow("3 and 4 (row wrap)") << 3 << 4 << false;
-    QTest::newRow("7 and 8 (row wrap)") << 7 << 8 << false;
-    QTest::newRow("11 and 12 (row wrap)") << 11 << 12 << false;
-    QTest::newRow("0 and 5 (diagonal)") << 0 << 5 << false;
-    QTest::newRow("0 and 2") << 0 << 2 << false;
-    QTest::newRow("0 and 8") << 0 << 8 << false;
-    QTest::newRow("same cell") << 9 << 9 << false;
+    for (const cases::CellPair& pair : cases::kCellPairs) QTest::newRow(pair.name) << pair.a << pair.b << pair.neighbours;
   }
   void neighbours() {
     QFETCH(int, a);

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include "cases.h"
 #include "fake_backend.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -29,7 +30,9 @@ struct Board {
       buttons.push_back(button);
     }
   }
-  FakeFormPeer* peer() const { return dynamic_cast<FakeFormPeer*>(form.Peer()); }
+  FakeFormPeer* peer() const { return FakeOf(form.Peer()); }
+  // What the form's window reports.
+  TFormEvents& window() const { return peer()->events; }
   QString focused() const {
     const TWinControl* active = form.ActiveControl();
     return active ? QString::fromStdString(active == strip ? "strip" : active->Name()) : QStringLiteral("form");
@@ -39,8 +42,7 @@ struct Board {
   std::vector<TButton*> buttons;
 };
 
-TKeyPress Key(TKey key, bool shift = false, bool alt = false) { return {key, 0, shift, alt, false}; }
-TKeyPress Letter(char letter, bool alt = false, bool shift = false) { return {TKey::Letter, letter, shift, alt, false}; }
+using cases::Key;
 
 // Records what is painted, in order.
 struct RecordingCanvas : TCanvas {
@@ -58,28 +60,24 @@ class TestToolkit : public QObject {
   Q_OBJECT
  private slots:
   void cleanup() {
-    Fake().pixelsPerInch = 96;
+    Fake() = FakeScreen{};
     Screen->SetPixelsPerInchForTesting(0);
   }
 
-  // MulDiv rounds to the nearest, halves away from zero; a font's size follows its height.
-  void mulDivAndFontSize() {
-    QCOMPARE(MulDiv(-11, 120, 96), -14);
-    QCOMPARE(MulDiv(-11, 144, 96), -17);
-    QCOMPARE(MulDiv(25, 96, 72), 33);
-    QCOMPARE(MulDiv(25, 120, 72), 42);
-    QCOMPARE(MulDiv(1, 1, 2), 1);
-    QCOMPARE(MulDiv(-1, 1, 2), -1);
-    QCOMPARE(MulDiv(3, 1, 4), 1);
-    QCOMPARE(MulDiv(7, -1, 2), -4);
+  // Rounding to the nearest, halves away from zero; a size in points becomes a height at the
+  // density of the screen the control's font was made for, and copying a font keeps that.
+  void roundingAndFontSize() {
+    for (const cases::Rounding& r : cases::kRoundings) QCOMPARE(MulDivRound(r.a, r.b, r.c), r.expected);
     TFont font;
     font.SetSize(25);
     QCOMPARE(font.Height(), -33);
-    QCOMPARE(font.Size(), 25);
     Fake().pixelsPerInch = 120;
-    TFont at120;
-    at120.SetSize(25);
-    QCOMPARE(at120.Height(), -42);
+    TButton button(nullptr);
+    button.Font().SetSize(25);
+    QCOMPARE(button.Font().Height(), -42);
+    button.Font().Assign(font);
+    button.Font().SetSize(8);
+    QCOMPARE(button.Font().Height(), -13);
   }
 
   // An owner destroys what it owns (after its own destructor), newest first; a component deleted
@@ -111,29 +109,59 @@ class TestToolkit : public QObject {
     QStringList seen;
     for (TKeyPress key : {Key(TKey::Tab), Key(TKey::Tab), Key(TKey::Tab), Key(TKey::Tab, true), Key(TKey::Tab, true),
                           Key(TKey::Tab, true), Key(TKey::Right), Key(TKey::Down), Key(TKey::Left), Key(TKey::Up)}) {
-      QVERIFY(board.form.KeyDown(key));
+      QVERIFY(board.window().KeyPressed(key));
       seen << board.focused();
     }
     QCOMPARE(seen.join(' '), QStringLiteral("B2 B4 B1 B4 B2 B1 B2 B4 B2 B1"));
-    QVERIFY(board.form.KeyDown(Key(TKey::Up)));
+    QVERIFY(board.window().KeyPressed(Key(TKey::Up)));
     QCOMPARE(board.focused(), QStringLiteral("strip"));
-    QVERIFY(board.form.KeyDown(Key(TKey::Tab)));
+    QVERIFY(board.window().KeyPressed(Key(TKey::Tab)));
     QCOMPARE(board.focused(), QStringLiteral("B1"));
-    QVERIFY(!board.form.KeyDown(Key(TKey::Tab, false, true)));
-    QVERIFY(!board.form.KeyDown(Key(TKey::Space)));
+    QVERIFY(!board.window().KeyPressed(Key(TKey::Tab, false, true)));
+    QVERIFY(!board.window().KeyPressed(Key(TKey::Space)));
     QCOMPARE(board.focused(), QStringLiteral("B1"));
   }
 
-  // A focused control that is hidden hands the focus to the form, not to the next control;
-  // a disabled one is skipped.
+  // A focused control that is hidden hands the focus to the form, not to the next control; Tab
+  // from there goes to the first visible tab stop.
   void hiddenFocusGoesToTheForm() {
     Board board;
     board.form.SelectNext(nullptr, true, true);
     board.buttons[0]->Hide();
     QCOMPARE(board.focused(), QStringLiteral("form"));
-    FakeOf(board.buttons[1]->Peer())->enabled = false;
-    board.form.KeyDown(Key(TKey::Tab));
-    QCOMPARE(board.focused(), QStringLiteral("B3"));
+    board.window().KeyPressed(Key(TKey::Tab));
+    QCOMPARE(board.focused(), QStringLiteral("B2"));
+  }
+
+  // Enter presses the focused button, as a click does, and only a button: on the strip or the
+  // form itself, and with Alt or Ctrl, it is not the form's.
+  void enterPressesTheFocusedButton() {
+    Board board;
+    QStringList pressed;
+    for (TButton* button : board.buttons)
+      button->OnClick = [&pressed](TObject* sender) { pressed << QString::fromStdString(static_cast<TButton*>(sender)->Name()); };
+    board.form.SelectNext(board.buttons[1], true, true);
+    QVERIFY(board.window().KeyPressed(Key(TKey::Return)));
+    QVERIFY(!board.window().KeyPressed(Key(TKey::Return, false, true)));
+    static_cast<FakeButtonPeer*>(FakeOf(board.buttons[0]->Peer()))->events.Clicked();
+    board.form.SelectNext(board.buttons[0], false, false);  // onto the strip
+    QCOMPARE(board.focused(), QStringLiteral("strip"));
+    QVERIFY(!board.window().KeyPressed(Key(TKey::Return)));
+    board.buttons[0]->Show();
+    QCOMPARE(pressed.join(' '), QStringLiteral("B3 B1"));
+  }
+
+  // Closing the main form ends the message loop; closing another form does not.
+  void closingTheMainFormEndsTheLoop() {
+    TForm* other = nullptr;
+    Application->CreateForm(other);  // the first form: the main one
+    TForm* second = nullptr;
+    Application->CreateForm(second);
+    second->Close();
+    QVERIFY(!Fake().quit);
+    other->Close();
+    QVERIFY(Fake().quit);
+    Application->Finalize();
   }
 
   // The first showing that is not minimised activates the form once: focus on the first tab stop, then OnActivate.
@@ -146,10 +174,10 @@ class TestToolkit : public QObject {
       ++activations;
       focusAtActivation = board.focused();
     };
-    board.form.WindowShown(true);
+    board.window().Shown(true);
     QCOMPARE(activations, 0);
-    board.form.WindowShown(false);
-    board.form.WindowShown(false);
+    board.window().Shown(false);
+    board.window().Shown(false);
     QCOMPARE(activations, 1);
     QCOMPARE(focusAtActivation, QStringLiteral("B1"));
   }
@@ -198,10 +226,10 @@ class TestToolkit : public QObject {
     image->SetBounds(0, 24, 10, 10);
     image->SetPicture({});  // damaged data: nothing is drawn for it (and stderr says so)
     RecordingCanvas canvas;
-    board.form.PaintClient(canvas);
+    board.window().Paint(canvas);
     QCOMPARE(canvas.log.join(" | "), QStringLiteral("fill 0,0,100,80 8000000f | clip 0,24,10,34 | unclip"));
     RecordingCanvas strip;
-    board.strip->Paint(strip);
+    static_cast<FakePaintPeer*>(FakeOf(board.strip->Peer()))->events.Paint(strip);
     QCOMPARE(strip.log.join(" | "),
              QStringLiteral("fill 0,0,100,25 8000000f | line 0,0-99,0 80000010 | line 0,1-99,1 80000014"));
     // A picture moved is painted again where it was and where it is.
@@ -247,46 +275,94 @@ class TestToolkit : public QObject {
 
   // The dialog: lines split at CR, Yes before No with their access keys; the keys' answers.
   void dialogKeys_data() {
-    QTest::addColumn<int>("focused");
-    QTest::addColumn<TKeyPress>("key");
-    QTest::addColumn<int>("what");
-    QTest::addColumn<int>("value");
-    using A = TMessageDialog::Action;
-    QTest::newRow("Esc") << 0 << Key(TKey::Escape) << int(A::Answer) << int(mrNo);
-    QTest::newRow("Esc on No") << 1 << Key(TKey::Escape) << int(A::Answer) << int(mrNo);
-    QTest::newRow("Y") << 1 << Letter('Y') << int(A::Answer) << int(mrYes);
-    QTest::newRow("Alt+Y") << 1 << Letter('Y', true) << int(A::Answer) << int(mrYes);
-    QTest::newRow("N") << 0 << Letter('N') << int(A::Answer) << int(mrNo);
-    QTest::newRow("Alt+N") << 0 << Letter('N', true) << int(A::Answer) << int(mrNo);
-    QTest::newRow("Shift+Y") << 0 << Letter('Y', false, true) << int(A::None) << 0;
-    QTest::newRow("another letter") << 0 << Letter('Q') << int(A::None) << 0;
-    QTest::newRow("Right") << 0 << Key(TKey::Right) << int(A::Focus) << 1;
-    QTest::newRow("Right, round") << 1 << Key(TKey::Right) << int(A::Focus) << 0;
-    QTest::newRow("Left, round") << 0 << Key(TKey::Left) << int(A::Focus) << 1;
-    QTest::newRow("Down") << 0 << Key(TKey::Down) << int(A::Focus) << 1;
-    QTest::newRow("Up") << 1 << Key(TKey::Up) << int(A::Focus) << 0;
-    QTest::newRow("Space is the button's") << 0 << Key(TKey::Space) << int(A::None) << 0;
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < std::size(cases::kDialogKeys); ++i)
+      QTest::newRow(cases::kDialogKeys[i].name) << static_cast<int>(i);
   }
   void dialogKeys() {
-    QFETCH(int, focused);
-    QFETCH(TKeyPress, key);
-    QFETCH(int, what);
-    QFETCH(int, value);
+    QFETCH(int, row);
+    const cases::DialogKey& c = cases::kDialogKeys[row];
     const TMessageDialog dialog("Zorvanka", "  one\rtwo\r\nthree", {mbNo, mbYes});
     QCOMPARE(dialog.Lines(), (std::vector<String>{"  one", "two", "three"}));
     QCOMPARE(dialog.Buttons().size(), std::size_t{2});
     QCOMPARE(dialog.Buttons()[0].Caption, String("&Yes"));
     QCOMPARE(dialog.Buttons()[0].AccessKey, 'Y');
     QCOMPARE(dialog.Buttons()[1].Caption, String("&No"));
-    const TMessageDialog::Action action = dialog.KeyDown(key, focused);
-    QCOMPARE(int(action.What), what);
-    if (what != TMessageDialog::Action::None) QCOMPARE(action.Value, value);
+    const TDialogAction action = dialog.KeyPressed(c.key, c.focused);
+    QCOMPARE(int(action.What), int(c.what));
+    if (c.what != TDialogAction::None) QCOMPARE(action.Value, c.value);
   }
 
   // Esc answers Cancel where there is one, else No, else OK.
   void dialogEscape() {
-    QCOMPARE(TMessageDialog("", "", {mbYes, mbNo, mbCancel}).KeyDown(Key(TKey::Escape), 0).Value, int(mrCancel));
-    QCOMPARE(TMessageDialog("", "", {mbOK}).KeyDown(Key(TKey::Escape), 0).Value, int(mrOk));
+    QCOMPARE(TMessageDialog("", "", {mbYes, mbNo, mbCancel}).KeyPressed(Key(TKey::Escape), 0).Value, int(mrCancel));
+    QCOMPARE(TMessageDialog("", "", {mbOK}).KeyPressed(Key(TKey::Escape), 0).Value, int(mrOk));
+  }
+
+  // The dialog's layout on a screen of `ppi`: margins, the text's box (wrapped only past half the
+  // screen's width), one centred row of buttons of equal width, all scaled from 96 ppi. The fake
+  // message font is 6 x 13 pixels a character; a button's natural size is its text + 24 x 21.
+  void dialogLayout_data() {
+    QTest::addColumn<int>("ppi");
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");     // the text's box: left top right bottom
+    QTest::addColumn<bool>("wraps");
+    QTest::addColumn<QString>("buttons");  // each button's box
+    QTest::addColumn<QString>("client");
+    // Three lines of at most 20 characters: 120 x 39. Buttons 75 wide at least, 16 apart.
+    const QString three = QStringLiteral("twelve chars\r20 characters wide..\rshort");
+    QTest::newRow("96 ppi, narrow text") << 96 << 1024 << three << "16 16 136 55" << false
+                                         << "16 71 91 92, 107 71 182 92" << "198 104";
+    QTest::newRow("120 ppi") << 120 << 1024 << three << "20 20 140 59" << false
+                             << "20 79 114 100, 134 79 228 100" << "248 115";
+    QTest::newRow("144 ppi") << 144 << 1024 << three << "24 24 144 63" << false
+                             << "24 87 137 108, 161 87 274 108" << "298 126";
+    // 60 characters (360 px) on a screen 1024 wide: the text box is wider than the row.
+    const QString wide = QString(60, QChar('x'));
+    QTest::newRow("wide text, centred row") << 96 << 1024 << wide << "16 16 376 29" << false
+                                            << "113 45 188 66, 204 45 279 66" << "392 78";
+    QTest::newRow("wider than half the screen wraps") << 96 << 600 << wide << "16 16 316 42" << true
+                                                      << "83 58 158 79, 174 58 249 79" << "332 91";
+  }
+  void dialogLayout() {
+    QFETCH(int, ppi);
+    QFETCH(int, screenWidth);
+    QFETCH(QString, message);
+    Fake().pixelsPerInch = ppi;
+    Fake().size = {screenWidth, 768};
+    const TDialogLayout layout = TMessageDialog("Zorvanka", message.toStdString(), {mbYes, mbNo}).Layout(Backend());
+    const auto box = [](const TRect& r) { return QStringLiteral("%1 %2 %3 %4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom); };
+    QFETCH(QString, text);
+    QFETCH(bool, wraps);
+    QFETCH(QString, buttons);
+    QFETCH(QString, client);
+    QStringList placed;
+    for (const TDialogLayout::Button& b : layout.Buttons) placed << box(b.Bounds);
+    QCOMPARE(box(layout.TextBounds), text);
+    QCOMPARE(layout.WrapText, wraps);
+    QCOMPARE(placed.join(", "), buttons);
+    QCOMPARE(QStringLiteral("%1 %2").arg(layout.Client.Width).arg(layout.Client.Height), client);
+    QCOMPARE(layout.Title, String("Zorvanka"));
+    QCOMPARE(layout.Buttons[0].Caption + layout.Buttons[1].Caption, String("&Yes&No"));
+  }
+
+  // The dialog goes over the active form, else over the main form; the keys go to the dialog.
+  void dialogOwner() {
+    TForm* main = nullptr;
+    TForm* other = nullptr;
+    Application->CreateForm(main);
+    Application->CreateForm(other);
+    Application->SetTitle("Zorvanka");
+    Fake().answer = mrYes;
+    QCOMPARE(MessageDlg("a\rb", {mbYes, mbNo}), mrYes);
+    QCOMPARE(Fake().dialogOwner, main->Peer());
+    QCOMPARE(Fake().dialog.Text, String("a\rb"));
+    QCOMPARE(Fake().dialog.Title, String("Zorvanka"));
+    FakeOf(other->Peer())->active = true;
+    MessageDlg("a", {mbYes, mbNo});
+    QCOMPARE(Fake().dialogOwner, other->Peer());
+    Application->Finalize();
   }
 };
 

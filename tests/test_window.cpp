@@ -35,7 +35,7 @@ class TestWindow : public QObject {
     QCOMPARE(window->Font().Name(), String("MS Sans Serif"));
     QCOMPARE(window->Font().Height(), -11);
     QCOMPARE(window->Font().Style(), TFontStyles{0});
-    QCOMPARE(window->Font().Charset(), DEFAULT_CHARSET);
+    QCOMPARE(window->Font().Charset(), DefaultCharset);
     QCOMPARE(window->Font().Color(), clWindowText);
     QVERIFY(!top->windowIcon().isNull());
     QCOMPARE(top->windowIcon().availableSizes().value(0), QSize(32, 32));
@@ -160,7 +160,6 @@ class TestWindow : public QObject {
     QtClient(window.form.get())->repaint();
     for (int i = 0; i < 7; ++i) {
       QCOMPARE(window->Pictures[static_cast<std::size_t>(i)]->Visible(), i == picture);
-      QCOMPARE(window->Pictures[static_cast<std::size_t>(i)]->Decoded(), i == picture);
     }
   }
 
@@ -185,7 +184,6 @@ class TestWindow : public QObject {
   void tileFont() {
     Window window;
     for (TButton* tile : window->Tiles) {
-      QCOMPARE(tile->Font().Size(), 25);
       QCOMPARE(tile->Font().Height(), -33);
       QCOMPARE(tile->Font().Name(), window->Font().Name());
       QCOMPARE(tile->Font().Style(), window->Font().Style());

@@ -6,17 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dialogs.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/qt/x11.h"
-
-TModalResult ShowQtMessageDialog(const TMessageDialog& dialog);
-
-// The window's icon name, which task bars show (the title bar keeps the caption).
-void QtFormPeer::SetTaskBarName(const String& name) {
-  Widget()->setWindowIconText(ToQString(name));
-  SetX11IconName(Widget(), name);
-}
 
 namespace {
 
@@ -89,6 +79,9 @@ class QtBackend : public TBackend {
     if (qApp) return;
     // Forms lay themselves out for the screen's real pixel density; Qt must not scale them again.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // No control takes text, so no input method is needed: Qt would load one at start-up (and one
+    // set by the desktop, such as IBus, would first connect to its daemon).
+    qputenv("QT_IM_MODULE", "none");
     // The program reads no command line: Qt sees only the program's name.
     static int argc = 1;
     static char name[] = "zorvanka";
@@ -99,29 +92,54 @@ class QtBackend : public TBackend {
     qt_ = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QAccessible::installFactory(SurfaceAccessibleFactory);
+    // On X11 every plugin the program needs is loaded by now. Left to look further, Qt would load
+    // every image format plugin on the way to the first frame (the menu bar asks the style for an
+    // icon it shows only when the bar overflows); the pictures and the icon need none of them.
+    // Wayland loads its shell and decoration plugins with the first window, so it keeps the paths.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) QCoreApplication::setLibraryPaths({});
   }
 
   void Finalize() override { qt_.reset(); }
   void Run() override { QApplication::exec(); }
+  // Only the toolkit's rule ends the loop (Qt's own would end it with the last window).
+  void Quit() override { QCoreApplication::exit(0); }
 
   int ScreenPixelsPerInch() const override {
     const QScreen* primary = qApp ? QGuiApplication::primaryScreen() : nullptr;
     return primary ? qRound(primary->logicalDotsPerInchY()) : 96;
   }
 
+  // Qt's widgets keep their sizes in pixels: its high-DPI scaling is off (the forms fit
+  // themselves), and the fonts alone grow with the screen.
+  int ControlPixelsPerInch() const override { return 96; }
+
+  TSize ScreenSize() const override {
+    const QScreen* primary = qApp ? QGuiApplication::primaryScreen() : nullptr;
+    return primary ? TSize{primary->geometry().width(), primary->geometry().height()} : TSize{};
+  }
+
   int TextHeight(const TFont& font, const String& text) const override {
     return QFontMetrics(ToQFont(font)).size(0, ToQString(text)).height();
   }
+  TSize MessageTextSize(const String& text, int wrapWidth) const override { return QtMessageTextSize(text, wrapWidth); }
+  TSize MessageButtonSize(const String& caption) const override { return QtMessageButtonSize(caption); }
 
-  std::unique_ptr<TFormPeer> CreateForm(TForm& form) override { return std::make_unique<QtFormPeer>(form); }
-  std::unique_ptr<TWindowPeer> CreateButton(TButton& button) override { return std::make_unique<QtButtonPeer>(button); }
-  std::unique_ptr<TWindowPeer> CreateToolBar(TToolBar& toolBar) override {
+  std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override { return std::make_unique<QtFormPeer>(form); }
+  std::unique_ptr<TWindowPeer> CreateButton(TButtonEvents& button) override {
+    return std::make_unique<QtButtonPeer>(button);
+  }
+  std::unique_ptr<TWindowPeer> CreateToolBar(TPaintEvents& toolBar) override {
     return std::make_unique<QtWindowPeer>(new ToolStrip(toolBar));
   }
-  std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItem& item) override { return std::make_unique<QtMenuItemPeer>(item); }
+  std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override {
+    return std::make_unique<QtMenuItemPeer>(item);
+  }
   std::unique_ptr<TMenuBarPeer> CreateMenuBar() override { return std::make_unique<QtMenuBarPeer>(); }
-  TModalResult ShowMessageDialog(const TMessageDialog& dialog) override { return ShowQtMessageDialog(dialog); }
+  TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer* owner) override {
+    return ShowQtMessageDialog(layout, events, owner ? QtPeer(owner)->Widget() : nullptr);
+  }
 
  private:
   std::unique_ptr<QApplication> qt_;

@@ -1,22 +1,31 @@
-// The modal message dialog on QDialog (QMessageBox would answer the close box with "No").
+// The modal message dialog on QDialog (QMessageBox would answer the close box with "No"), its
+// text and buttons placed where the toolkit's layout says.
 #include <QApplication>
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/dialogs.h"
 #include "platform/qt/qt_backend.h"
 
 namespace {
 
+QString Lines(const String& text) { return ToQString(text).replace(QChar('\r'), QChar('\n')); }
+
+// The dialog's text as the dialog draws it; measuring and drawing go through the same label.
+void SetUpLabel(QLabel& label, const String& text, bool wrap) {
+  label.setFont(MessageFont());
+  label.setTextFormat(Qt::PlainText);
+  label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label.setWordWrap(wrap);
+  label.setText(Lines(text));
+}
+
 class MessageDialog : public QDialog {
  public:
-  MessageDialog(QWidget* parent, const TMessageDialog& dialog);
+  MessageDialog(QWidget* parent, const TDialogLayout& layout, const TDialogEvents& events);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,53 +38,32 @@ class MessageDialog : public QDialog {
   }
 
  private:
-  const TMessageDialog& dialog_;
+  const TDialogEvents& events_;
   std::vector<QPushButton*> buttons_;
 };
 
-MessageDialog::MessageDialog(QWidget* parent, const TMessageDialog& dialog)
+QRect ToQRect(const TRect& rect) { return QRect(rect.Left, rect.Top, rect.Width(), rect.Height()); }
+
+MessageDialog::MessageDialog(QWidget* parent, const TDialogLayout& layout, const TDialogEvents& events)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      dialog_(dialog) {
-  setWindowTitle(ToQString(dialog.Title()));
-  setFont(QApplication::font("QMessageBoxLabel"));
+      events_(events) {
+  setWindowTitle(ToQString(layout.Title));
+  setFont(MessageFont());
+  setFixedSize(layout.Client.Width, layout.Client.Height);
 
-  QStringList lines;
-  for (const String& line : dialog.Lines()) lines << ToQString(line);
-  auto* label = new QLabel(lines.join(QChar('\n')));
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  const QFontMetrics metrics(label->font());
-  int widest = 0;
-  for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
-  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-  const int limit = screen->geometry().width() / 2;
-  if (widest > limit) {  // only a line wider than half the screen wraps
-    label->setWordWrap(true);
-    label->setFixedWidth(limit);
-  }
+  auto* label = new QLabel(this);
+  SetUpLabel(*label, layout.Text, layout.WrapText);
+  label->setGeometry(ToQRect(layout.TextBounds));
 
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  for (const TMessageDialog::Button& kind : dialog.Buttons()) {
-    auto* button = new QPushButton(ToQString(kind.Caption));
+  for (const TDialogLayout::Button& kind : layout.Buttons) {
+    auto* button = new QPushButton(ToQString(kind.Caption), this);
+    button->setGeometry(ToQRect(kind.Bounds));
     const int result = kind.Result;
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     button->installEventFilter(this);
-    row->addWidget(button);
     buttons_.push_back(button);
   }
-  row->addStretch();
-  int width = 75;
-  for (QPushButton* button : buttons_) width = std::max(width, button->sizeHint().width());
-  for (QPushButton* button : buttons_) button->setFixedWidth(width);
-
-  auto* column = new QVBoxLayout(this);
-  column->setSizeConstraint(QLayout::SetFixedSize);
-  column->setContentsMargins(16, 16, 16, 12);
-  column->setSpacing(16);
-  column->addWidget(label);
-  column->addLayout(row);
   installEventFilter(this);
 
   if (!buttons_.empty()) {
@@ -88,12 +76,12 @@ bool MessageDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   const auto focused = std::find(buttons_.begin(), buttons_.end(), focusWidget());
   const int from = focused == buttons_.end() ? -1 : static_cast<int>(focused - buttons_.begin());
-  const TMessageDialog::Action action = dialog_.KeyDown(ToKeyPress(*static_cast<QKeyEvent*>(event)), from);
+  const TDialogAction action = events_.KeyPressed(ToKeyPress(*static_cast<QKeyEvent*>(event)), from);
   switch (action.What) {
-    case TMessageDialog::Action::Answer:
+    case TDialogAction::Answer:
       done(action.Value);
       return true;
-    case TMessageDialog::Action::Focus:
+    case TDialogAction::Focus:
       buttons_[static_cast<std::size_t>(action.Value)]->setFocus(Qt::TabFocusReason);
       return true;
     default:
@@ -103,9 +91,20 @@ bool MessageDialog::eventFilter(QObject* watched, QEvent* event) {
 
 }  // namespace
 
-TModalResult ShowQtMessageDialog(const TMessageDialog& dialog) {
-  QWidget* owner = QApplication::activeWindow();
-  if (!owner && Application->MainForm()) owner = QtWidget(Application->MainForm());
-  MessageDialog window(owner, dialog);
+TSize QtMessageTextSize(const String& text, int wrapWidth) {
+  QLabel label;
+  SetUpLabel(label, text, wrapWidth > 0);
+  if (wrapWidth <= 0) return {label.sizeHint().width(), label.sizeHint().height()};
+  return {wrapWidth, label.heightForWidth(wrapWidth)};
+}
+
+TSize QtMessageButtonSize(const String& caption) {
+  QPushButton button(ToQString(caption));
+  button.setFont(MessageFont());
+  return {button.sizeHint().width(), button.sizeHint().height()};
+}
+
+TModalResult ShowQtMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, QWidget* owner) {
+  MessageDialog window(owner, layout, events);
   return static_cast<TModalResult>(window.exec());
 }

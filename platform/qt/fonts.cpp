@@ -1,4 +1,5 @@
 // Fonts on Qt: the window font's stand-in, carried inside the program.
+#include <QApplication>
 #include <QFontDatabase>
 #include <cstdio>
 
@@ -34,3 +35,5 @@ QFont ToQFont(const TFont& font) {
   result.setStrikeOut(font.Style() & fsStrikeOut);
   return result;
 }
+
+QFont MessageFont() { return QApplication::font("QMessageBoxLabel"); }

@@ -1,10 +1,12 @@
 // The Qt back end's peers: widgets for the form, push buttons, the tool bar strip and menus, and
 // the canvas they paint the toolkit's drawing on.
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QWindow>
 
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/x11.h"
 #include "platform/rtl/codepage.h"
 
 QString ToQString(const String& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
@@ -103,7 +105,7 @@ bool QtWindowPeer::HasFocus() const {
 
 // ---- the form --------------------------------------------------------------------------------
 
-QtFormPeer::QtFormPeer(TForm& form) : QtWindowPeer(new FormWindow(form)), surface_(new FormSurface(form)) {
+QtFormPeer::QtFormPeer(TFormEvents& form) : QtWindowPeer(new FormWindow(form)), surface_(new FormSurface(form)) {
   Window()->setCentralWidget(surface_);
   // Holds the focus when no control does; Tab from there goes to the first tab stop.
   surface_->setFocusPolicy(Qt::TabFocus);
@@ -149,38 +151,54 @@ void QtFormPeer::SetMenu(TMenuBarPeer* menu) {
   Window()->setMenuBar(menu ? static_cast<QtMenuBarPeer*>(menu)->Bar() : nullptr);
 }
 
+// The window's entry on the task bar shows its icon name (the title bar keeps the caption).
+void QtFormPeer::CreateTaskBarEntry(const String& name) {
+  Widget()->setWindowIconText(ToQString(name));
+  SetX11IconName(Widget(), name);
+}
+
 void FormWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  form_.WindowShown(isMinimized());
+  form_.Shown(isMinimized());
 }
 
 void FormWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && isVisible()) form_.WindowShown(isMinimized());
+  if (event->type() == QEvent::WindowStateChange && isVisible()) form_.Shown(isMinimized());
 }
 
+void FormWindow::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  if (event->isAccepted()) form_.Closed();
+}
+
+// Qt's own focus chain is not the form's: its moves go through the form's Tab rule.
 bool FormWindow::focusNextPrevChild(bool next) {
-  form_.SelectNext(form_.ActiveControl(), next, true);
+  TKeyPress tab;
+  tab.Key = TKey::Tab;
+  tab.Shift = !next;
+  form_.KeyPressed(tab);
   return true;
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && form_.KeyDown(ToKeyPress(*static_cast<QKeyEvent*>(event)))) return true;
+  if (event->type() == QEvent::KeyPress && form_.KeyPressed(ToKeyPress(*static_cast<QKeyEvent*>(event)))) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 
 void FormSurface::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QtCanvas canvas(painter, palette());
-  form_.PaintClient(canvas);
+  form_.Paint(canvas);
 }
 
 // ---- push buttons, the tool bar strip --------------------------------------------------------
 
-QtButtonPeer::QtButtonPeer(TButton& button) : QtWindowPeer(new PushButton) {
+QtButtonPeer::QtButtonPeer(TButtonEvents& button) : QtWindowPeer(new PushButton) {
   auto* widget = static_cast<QPushButton*>(Widget());
-  widget->setAutoDefault(true);  // Enter presses the focused button, as Space does
-  QObject::connect(widget, &QAbstractButton::clicked, widget, [&button] { button.Click(); });
+  // Drawn as a dialog's buttons are (the form takes Enter before the button sees it).
+  widget->setAutoDefault(true);
+  QObject::connect(widget, &QAbstractButton::clicked, widget, [&button] { button.Clicked(); });
 }
 
 void PushButton::focusInEvent(QFocusEvent* event) {
@@ -193,7 +211,7 @@ void PushButton::focusOutEvent(QFocusEvent* event) {
   QPushButton::focusOutEvent(event);
 }
 
-ToolStrip::ToolStrip(TToolBar& toolBar) : toolBar_(toolBar) {
+ToolStrip::ToolStrip(TPaintEvents& toolBar) : toolBar_(toolBar) {
   // The arrow keys stop here, Tab does not (the form sees to that).
   setFocusPolicy(Qt::ClickFocus);
 }
@@ -206,8 +224,8 @@ void ToolStrip::paintEvent(QPaintEvent*) {
 
 // ---- menus -----------------------------------------------------------------------------------
 
-QtMenuItemPeer::QtMenuItemPeer(TMenuItem& item) : action_(new QAction) {
-  QObject::connect(action_, &QAction::triggered, action_, [&item] { item.Click(); });
+QtMenuItemPeer::QtMenuItemPeer(TMenuItemEvents& item) : action_(new QAction) {
+  QObject::connect(action_, &QAction::triggered, action_, [&item] { item.Chosen(); });
 }
 
 QtMenuItemPeer::~QtMenuItemPeer() {

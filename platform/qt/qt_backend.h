@@ -14,12 +14,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
-#include "platform/menus.h"
+#include "platform/backend.h"
 
 QString ToQString(const String& text);
-QFont ToQFont(const TFont& font);
 QColor ToQColor(TColor color, const QPalette& palette);
 TKeyPress ToKeyPress(const QKeyEvent& event);
 
@@ -54,45 +51,45 @@ class QtWindowPeer : public virtual TWindowPeer {
   void SetFont(const TFont& font) override;
   void SetFocus(TFocusReason reason) override;
   bool HasFocus() const override;
-  bool Enabled() const override { return widget_->isEnabled(); }
   void Invalidate(const TRect& rect) override { Client()->update(rect.Left, rect.Top, rect.Width(), rect.Height()); }
 
  private:
   QWidget* widget_;
 };
 
-// The form's top-level window: frame, activation, the menu bar and keyboard navigation.
+// The form's top-level window: frame, activation, closing, the menu bar, and the keys of the
+// controls inside it, which the form sees first.
 class FormWindow : public QMainWindow {
  public:
-  explicit FormWindow(TForm& form) : form_(form) {}
-  TForm& Form() const { return form_; }
+  explicit FormWindow(TFormEvents& form) : form_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
-  TForm& form_;
+  TFormEvents& form_;
 };
 
 // The form's client area: the form paints its colour and the picture-like controls there,
 // beneath the children.
 class FormSurface : public QWidget {
  public:
-  explicit FormSurface(TForm& form) : form_(form) {}
+  explicit FormSurface(TFormEvents& form) : form_(form) {}
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TForm& form_;
+  TFormEvents& form_;
 };
 
 class QtFormPeer : public QtWindowPeer, public TFormPeer {
  public:
-  explicit QtFormPeer(TForm& form);
+  explicit QtFormPeer(TFormEvents& form);
   QWidget* Client() const override { return surface_; }
   FormWindow* Window() const { return static_cast<FormWindow*>(Widget()); }
 
@@ -108,8 +105,8 @@ class QtFormPeer : public QtWindowPeer, public TFormPeer {
   void SetFramePosition(int left, int top) override;
   void SetIcon(const char* const* xpm) override { Widget()->setWindowIcon(QIcon(QPixmap(xpm))); }
   void SetMenu(TMenuBarPeer* menu) override;
-  void SetTaskBarName(const String& name) override;
-  void FocusClient() override { surface_->setFocus(Qt::OtherFocusReason); }
+  void CreateTaskBarEntry(const String& name) override;
+  bool Active() const override { return Widget()->isActiveWindow(); }
   void Close() override { Widget()->close(); }
 
  private:
@@ -129,24 +126,25 @@ class PushButton : public QPushButton {
 
 class QtButtonPeer : public QtWindowPeer {
  public:
-  explicit QtButtonPeer(TButton& button);
+  explicit QtButtonPeer(TButtonEvents& button);
   void SetText(const String& text) override { static_cast<QPushButton*>(Widget())->setText(ToQString(text)); }
 };
 
+// The tool bar strip, whose face the toolkit paints.
 class ToolStrip : public QWidget {
  public:
-  explicit ToolStrip(TToolBar& toolBar);
+  explicit ToolStrip(TPaintEvents& toolBar);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TToolBar& toolBar_;
+  TPaintEvents& toolBar_;
 };
 
 class QtMenuItemPeer : public TMenuItemPeer {
  public:
-  explicit QtMenuItemPeer(TMenuItem& item);
+  explicit QtMenuItemPeer(TMenuItemEvents& item);
   ~QtMenuItemPeer() override;
   QAction* Action() const { return action_; }
   void SetCaption(const String& caption) override { action_->setText(ToQString(caption)); }
@@ -171,8 +169,12 @@ class QtMenuBarPeer : public TMenuBarPeer {
 // The Qt side of a peer that this back end made.
 inline QtWindowPeer* QtPeer(TWindowPeer* peer) { return dynamic_cast<QtWindowPeer*>(peer); }
 
-// For tests of this back end: the widgets behind the toolkit's objects.
-inline QWidget* QtWidget(const TWinControl* control) { return QtPeer(control->Peer())->Widget(); }
-inline QWidget* QtClient(const TWinControl* control) { return QtPeer(control->Peer())->Client(); }
-inline QAction* QtAction(const TMenuItem* item) { return static_cast<QtMenuItemPeer*>(item->Peer())->Action(); }
-inline QMenuBar* QtMenuBar(const TForm* form) { return static_cast<QMainWindow*>(QtWidget(form))->menuBar(); }
+// The fonts (fonts.cpp): the window font's stand-in is carried inside the program.
+QFont ToQFont(const TFont& font);
+// The desktop's font for message boxes.
+QFont MessageFont();
+
+// The modal message dialog (dialog.cpp) and what it measures.
+TModalResult ShowQtMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, QWidget* owner);
+TSize QtMessageTextSize(const String& text, int wrapWidth);
+TSize QtMessageButtonSize(const String& caption);

@@ -6,11 +6,11 @@ namespace {
 TTestClock testClock;
 }  // namespace
 
-void GetSystemTime(TSystemTime& time) {
+void SystemTimeUtc(TSystemTime& time) {
   if (testClock.time) time = testClock.time();
   else ReadSystemClock(time);
 }
 
-std::uint32_t GetTickCount() { return testClock.tick ? testClock.tick() : ReadTickCount(); }
+std::uint32_t TickCount() { return testClock.tick ? testClock.tick() : ReadTickCount(); }
 
 void SetClockForTesting(TTestClock clock) { testClock = std::move(clock); }

@@ -7,9 +7,9 @@
 #include "platform/rtl/system_time.h"
 
 // The current time in UTC.
-void GetSystemTime(TSystemTime& time);
+void SystemTimeUtc(TSystemTime& time);
 // Milliseconds since the system started, wrapping at 2^32.
-std::uint32_t GetTickCount();
+std::uint32_t TickCount();
 
 // Tests decide what the clocks say; an empty function gives the real clock back.
 struct TTestClock {

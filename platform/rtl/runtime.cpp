@@ -12,7 +12,7 @@ TRandom& RandomState() {
 
 void Randomize() {
   TSystemTime now{};
-  GetSystemTime(now);
+  SystemTimeUtc(now);
   RandomState().Seed = ((now.wHour * 60u + now.wMinute) * 60u + now.wSecond) * 1000u + now.wMilliseconds;
 }
 

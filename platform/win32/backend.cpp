@@ -16,22 +16,14 @@ void TakeTestClockFromEnvironment();
 namespace {
 HWND parking = nullptr;
 
-// A key on a window of one of our forms: the form's rules first (Tab, the arrows), then Enter on
-// a push button presses it as Space does.
+// A key on a window of one of our forms goes to the form's keyboard rules first.
 bool FormKey(const MSG& message) {
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
   const HWND root = GetAncestor(message.hwnd, GA_ROOT);
   auto* peer = root ? reinterpret_cast<Win32FormPeer*>(GetWindowLongPtrW(root, GWLP_USERDATA)) : nullptr;
   wchar_t name[32] = L"";
   if (!peer || !GetClassNameW(root, name, 32) || std::wcscmp(name, kFormClass) != 0) return false;
-  const TKeyPress key = ToKeyPress(message);
-  if (peer->Form().KeyDown(key)) return true;
-  if (key.Key == TKey::Return && !key.Alt && !key.Control && message.hwnd != root &&
-      GetClassNameW(message.hwnd, name, 32) && std::wcscmp(name, L"Button") == 0) {
-    SendMessageW(message.hwnd, BM_CLICK, 0, 0);
-    return true;
-  }
-  return false;
+  return peer->Events().KeyPressed(ToKeyPress(message));
 }
 
 class Win32Backend : public TBackend {
@@ -63,12 +55,19 @@ class Win32Backend : public TBackend {
     }
   }
 
+  void Quit() override { PostQuitMessage(0); }
+
   int ScreenPixelsPerInch() const override {
     const HDC screen = GetDC(nullptr);
     const int ppi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
     if (screen) ReleaseDC(nullptr, screen);
     return ppi;
   }
+
+  // The program is DPI aware: Windows draws its controls for the screen's own density.
+  int ControlPixelsPerInch() const override { return ScreenPixelsPerInch(); }
+
+  TSize ScreenSize() const override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
   int TextHeight(const TFont& font, const String& text) const override {
     const HDC screen = GetDC(nullptr);
@@ -83,20 +82,24 @@ class Win32Backend : public TBackend {
     return size.cy;
   }
 
-  std::unique_ptr<TFormPeer> CreateForm(TForm& form) override { return std::make_unique<Win32FormPeer>(form); }
-  std::unique_ptr<TWindowPeer> CreateButton(TButton& button) override { return std::make_unique<Win32ButtonPeer>(button); }
-  std::unique_ptr<TWindowPeer> CreateToolBar(TToolBar& toolBar) override {
+  TSize MessageTextSize(const String& text, int wrapWidth) const override { return ::MessageTextSize(text, wrapWidth); }
+  TSize MessageButtonSize(const String& caption) const override { return ::MessageButtonSize(caption); }
+
+  std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override { return std::make_unique<Win32FormPeer>(form); }
+  std::unique_ptr<TWindowPeer> CreateButton(TButtonEvents& button) override {
+    return std::make_unique<Win32ButtonPeer>(button);
+  }
+  std::unique_ptr<TWindowPeer> CreateToolBar(TPaintEvents& toolBar) override {
     return std::make_unique<Win32ToolBarPeer>(toolBar);
   }
-  std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItem& item) override {
+  std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override {
     return std::make_unique<Win32MenuItemPeer>(item);
   }
   std::unique_ptr<TMenuBarPeer> CreateMenuBar() override { return std::make_unique<Win32MenuBarPeer>(); }
 
-  TModalResult ShowMessageDialog(const TMessageDialog& dialog) override {
-    HWND owner = GetActiveWindow();
-    if (!owner && Application->MainForm()) owner = static_cast<Win32FormPeer*>(Application->MainForm()->Peer())->Window();
-    return RunMessageDialog(dialog, owner);
+  TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer* owner) override {
+    auto* native = owner ? dynamic_cast<Win32WindowPeer*>(static_cast<TWindowPeer*>(owner)) : nullptr;
+    return RunMessageDialog(layout, events, native ? native->Window() : nullptr);
   }
 };
 }  // namespace

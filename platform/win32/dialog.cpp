@@ -1,6 +1,7 @@
-// The modal message dialog on Win32: a window of its own with a STATIC text and BUTTON windows,
-// sized to them in the system's message-box font, centred on the screen, run in a nested loop
-// while its owner is disabled.
+// The modal message dialog on Win32: a window of its own with the text and BUTTON windows where
+// the toolkit's layout puts them, in the system's message-box font, centred on the screen, run in
+// a nested loop while its owner is disabled. The text is measured and drawn by one function, so
+// what is drawn always fits the box it was measured for.
 #include <algorithm>
 
 #include "platform/win32/win32_backend.h"
@@ -8,29 +9,86 @@
 namespace {
 
 constexpr wchar_t kDialogClass[] = L"ZorvankaDialog";
-constexpr int kMargin = 16, kSpacing = 16, kButtonHeight = 23, kButtonGap = 8, kMinButtonWidth = 75;
+
+// The message font at the screen's density (the program is DPI aware, so the system scales it).
+HFONT CreateMessageFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+std::wstring DialogText(const String& text) {
+  std::wstring wide;
+  for (wchar_t c : ToWide(text)) wide += c == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, c);
+  return wide;
+}
+
+// Draws `text` into `box` on `dc` in the font selected there, or with `measure` sets `box` to the
+// size it takes: the same call and flags both times. Leading spaces are kept; lines break at
+// CR LF, and at word breaks when `wrap`.
+void DrawDialogText(HDC dc, const std::wstring& text, RECT& box, bool wrap, bool measure) {
+  UINT format = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_EXPANDTABS | DT_NOCLIP;
+  if (wrap) format |= DT_WORDBREAK;
+  if (measure) format |= DT_CALCRECT;
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format);
+}
+
+// A size measured on the screen in the message font.
+template <class Measure>
+TSize MeasureInMessageFont(Measure measure) {
+  const HDC screen = GetDC(nullptr);
+  const HFONT font = CreateMessageFont();
+  const HGDIOBJ old = SelectObject(screen, font);
+  const TSize size = measure(screen);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  return size;
+}
+
+int Scaled(int pixels) { return MulDivRound(pixels, Backend().ScreenPixelsPerInch(), 96); }
 
 struct Running {
-  explicit Running(const TMessageDialog* d) : dialog(d) {}
-  const TMessageDialog* dialog;
-  HWND window = nullptr;
+  Running(const TDialogLayout& l, const TDialogEvents& e) : layout(l), events(e) {}
+  const TDialogLayout& layout;
+  const TDialogEvents& events;
+  HWND window = nullptr, text = nullptr;
   std::vector<HWND> buttons;
   HFONT font = nullptr;
   TModalResult answer = mrNone;
 };
-Running* running = nullptr;  // the dialog that is open (they do not nest)
+// The dialog that is open. A dialog opened from inside another's loop saves the outer one and
+// puts it back when it closes.
+Running* running = nullptr;
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (running && window == running->window) {
-    if (message == WM_CLOSE) {  // close box, system menu, Alt+F4
-      running->answer = mrCancel;
-      return 0;
-    }
-    if (message == WM_COMMAND && HIWORD(w) == BN_CLICKED) {
-      const auto found = std::find(running->buttons.begin(), running->buttons.end(), reinterpret_cast<HWND>(l));
-      if (found != running->buttons.end())
-        running->answer = running->dialog->Buttons()[static_cast<std::size_t>(found - running->buttons.begin())].Result;
-      return 0;
+    switch (message) {
+      case WM_CLOSE:  // close box, system menu, Alt+F4
+        running->answer = mrCancel;
+        return 0;
+      case WM_COMMAND:
+        if (HIWORD(w) == BN_CLICKED) {
+          const auto found = std::find(running->buttons.begin(), running->buttons.end(), reinterpret_cast<HWND>(l));
+          if (found != running->buttons.end())
+            running->answer = running->layout.Buttons[static_cast<std::size_t>(found - running->buttons.begin())].Result;
+        }
+        return 0;
+      case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+        if (item->hwndItem != running->text) break;
+        FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+        const HGDIOBJ old = SelectObject(item->hDC, running->font);
+        SetBkMode(item->hDC, TRANSPARENT);
+        SetTextColor(item->hDC, GetSysColor(COLOR_WINDOWTEXT));
+        RECT box = item->rcItem;
+        DrawDialogText(item->hDC, DialogText(running->layout.Text), box, running->layout.WrapText, false);
+        SelectObject(item->hDC, old);
+        return TRUE;
+      }
+      default:
+        break;
     }
   }
   return DefWindowProcW(window, message, w, l);
@@ -52,83 +110,57 @@ void FocusButton(Running& dialog, int index) {
 bool MessageDialogKey(const MSG& message) {
   if (!running || (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)) return false;
   if (message.hwnd != running->window && !IsChild(running->window, message.hwnd)) return false;
-  const TKeyPress key = ToKeyPress(message);
-  const int focused = Focused(*running);
-  const int n = static_cast<int>(running->buttons.size());
-  if (n > 0 && key.Key == TKey::Tab && !key.Alt && !key.Control) {
-    FocusButton(*running, StepRound(focused < 0 ? 0 : focused, key.Shift ? -1 : 1, n));
-    return true;
-  }
-  if (focused >= 0 && key.Key == TKey::Return && !key.Alt && !key.Control && !key.Shift) {
-    running->answer = running->dialog->Buttons()[static_cast<std::size_t>(focused)].Result;
-    return true;
-  }
-  const TMessageDialog::Action action = running->dialog->KeyDown(key, focused);
-  if (action.What == TMessageDialog::Action::Answer) running->answer = static_cast<TModalResult>(action.Value);
-  else if (action.What == TMessageDialog::Action::Focus) FocusButton(*running, action.Value);
-  return action.What != TMessageDialog::Action::None;
+  const TDialogAction action = running->events.KeyPressed(ToKeyPress(message), Focused(*running));
+  if (action.What == TDialogAction::Answer) running->answer = static_cast<TModalResult>(action.Value);
+  else if (action.What == TDialogAction::Focus) FocusButton(*running, action.Value);
+  return action.What != TDialogAction::None;
 }
 
 }  // namespace
 
-TModalResult RunMessageDialog(const TMessageDialog& dialog, HWND owner) {
+TSize MessageTextSize(const String& text, int wrapWidth) {
+  return MeasureInMessageFont([&](HDC dc) {
+    RECT box{0, 0, wrapWidth, 0};
+    DrawDialogText(dc, DialogText(text), box, wrapWidth > 0, true);
+    return TSize{static_cast<int>(box.right - box.left), static_cast<int>(box.bottom - box.top)};
+  });
+}
+
+TSize MessageButtonSize(const String& caption) {
+  return MeasureInMessageFont([&](HDC dc) {
+    const std::wstring wide = ToWide(caption);
+    RECT box{};
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &box, DT_SINGLELINE | DT_CALCRECT);
+    return TSize{static_cast<int>(box.right - box.left) + Scaled(24), static_cast<int>(box.bottom - box.top) + Scaled(10)};
+  });
+}
+
+TModalResult RunMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, HWND owner) {
   RegisterWindowClass(kDialogClass, Procedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 
-  Running state(&dialog);
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  state.font = CreateFontIndirectW(&metrics.lfMessageFont);
-
-  // The text: its lines as they are (leading spaces kept), wrapped only past half the screen.
-  std::wstring text;
-  for (std::size_t i = 0; i < dialog.Lines().size(); ++i) text += (i ? L"\r\n" : L"") + ToWide(dialog.Lines()[i]);
-  const HDC screen = GetDC(nullptr);
-  const HGDIOBJ old = SelectObject(screen, state.font);
-  const int limit = GetSystemMetrics(SM_CXSCREEN) / 2;
-  RECT textBox{0, 0, limit, 0};
-  UINT format = DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS;
-  DrawTextW(screen, text.c_str(), -1, &textBox, format | DT_CALCRECT);
-  if (textBox.right > limit) {
-    format |= DT_WORDBREAK;
-    textBox = {0, 0, limit, 0};
-    DrawTextW(screen, text.c_str(), -1, &textBox, format | DT_CALCRECT);
-  }
-  int buttonWidth = kMinButtonWidth;
-  for (const TMessageDialog::Button& button : dialog.Buttons()) {
-    const std::wstring caption = ToWide(button.Caption);
-    RECT box{};
-    DrawTextW(screen, caption.c_str(), -1, &box, DT_SINGLELINE | DT_CALCRECT);
-    buttonWidth = std::max<int>(buttonWidth, box.right + 24);
-  }
-  SelectObject(screen, old);
-  ReleaseDC(nullptr, screen);
-
-  const int count = static_cast<int>(dialog.Buttons().size());
-  const int rowWidth = count * buttonWidth + std::max(0, count - 1) * kButtonGap;
-  const int clientWidth = std::max<int>(textBox.right, rowWidth) + 2 * kMargin;
-  const int clientHeight = kMargin + textBox.bottom + kSpacing + kButtonHeight + 12;
+  Running state(layout, events);
+  state.font = CreateMessageFont();
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME;
-  RECT frame{0, 0, clientWidth, clientHeight};
+  RECT frame{0, 0, layout.Client.Width, layout.Client.Height};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
 
-  state.window = CreateWindowExW(exStyle, kDialogClass, ToWide(dialog.Title()).c_str(), style, left, top, width, height,
+  state.window = CreateWindowExW(exStyle, kDialogClass, ToWide(layout.Title).c_str(), style, left, top, width, height,
                                  owner, nullptr, Instance(), nullptr);
-  const HWND label = CreateWindowExW(0, L"STATIC", text.c_str(),
-                                     WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | (format & DT_WORDBREAK ? 0 : SS_LEFTNOWORDWRAP),
-                                     kMargin, kMargin, textBox.right, textBox.bottom, state.window, nullptr, Instance(), nullptr);
-  SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
-  int x = (clientWidth - rowWidth) / 2;
-  for (const TMessageDialog::Button& button : dialog.Buttons()) {
+  // A STATIC window holds the text, so that it reads as the dialog's text; the dialog draws it.
+  const TRect& box = layout.TextBounds;
+  state.text = CreateWindowExW(0, L"STATIC", DialogText(layout.Text).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,
+                               box.Left, box.Top, box.Width(), box.Height(), state.window, nullptr, Instance(), nullptr);
+  SendMessageW(state.text, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+  for (const TDialogLayout::Button& button : layout.Buttons) {
+    const TRect& at = button.Bounds;
     const HWND native = CreateWindowExW(0, L"BUTTON", ToWide(button.Caption).c_str(),
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, x, kMargin + textBox.bottom + kSpacing,
-                                        buttonWidth, kButtonHeight, state.window, nullptr, Instance(), nullptr);
+                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, at.Left, at.Top, at.Width(),
+                                        at.Height(), state.window, nullptr, Instance(), nullptr);
     SendMessageW(native, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     state.buttons.push_back(native);
-    x += buttonWidth + kButtonGap;
   }
 
   Running* outer = running;

@@ -188,7 +188,7 @@ HWND CreateFormWindow(Win32FormPeer* peer) {
 }
 }  // namespace
 
-Win32FormPeer::Win32FormPeer(TForm& form) : Win32WindowPeer(CreateFormWindow(this)), form_(form) {}
+Win32FormPeer::Win32FormPeer(TFormEvents& form) : Win32WindowPeer(CreateFormWindow(this)), form_(form) {}
 
 LRESULT CALLBACK Win32FormPeer::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_NCCREATE)
@@ -200,20 +200,20 @@ LRESULT CALLBACK Win32FormPeer::Procedure(HWND window, UINT message, WPARAM w, L
     case WM_ERASEBKGND:
       return 1;  // the form paints all of its client area
     case WM_PAINT:
-      PaintWindow(window, [peer](TCanvas& canvas) { peer->form_.PaintClient(canvas); });
+      PaintWindow(window, [peer](TCanvas& canvas) { peer->form_.Paint(canvas); });
       return 0;
     case WM_COMMAND:
       if (l && HIWORD(w) == BN_CLICKED) {
         if (auto* button = reinterpret_cast<Win32ButtonPeer*>(GetWindowLongPtrW(reinterpret_cast<HWND>(l), GWLP_USERDATA)))
-          button->Button().Click();
+          button->Events().Clicked();
         return 0;
       }
       if (!l && HIWORD(w) == 0)
-        if (Win32MenuItemPeer* item = Win32MenuItemPeer::FromCommand(LOWORD(w))) item->Item().Click();
+        if (Win32MenuItemPeer* item = Win32MenuItemPeer::FromCommand(LOWORD(w))) item->Events().Chosen();
       return 0;
     case WM_SHOWWINDOW:
       if (w) {
-        peer->form_.WindowShown(IsIconic(window) != FALSE);
+        peer->form_.Shown(IsIconic(window) != FALSE);
         if (GetFocus() && IsChild(window, GetFocus())) peer->focus_ = GetFocus();
       }
       break;
@@ -229,7 +229,7 @@ LRESULT CALLBACK Win32FormPeer::Procedure(HWND window, UINT message, WPARAM w, L
       break;
     case WM_SIZE:
       // Shown minimised, the form is first activated when it is restored.
-      if (w == SIZE_RESTORED && IsWindowVisible(window)) peer->form_.WindowShown(false);
+      if (w == SIZE_RESTORED && IsWindowVisible(window)) peer->form_.Shown(false);
       break;
     case WM_SYSCOMMAND:
       // The form's minimise box minimises the application window, which the task bar shows.
@@ -239,7 +239,7 @@ LRESULT CALLBACK Win32FormPeer::Procedure(HWND window, UINT message, WPARAM w, L
       }
       break;
     case WM_DESTROY:
-      if (Application->MainForm() == &peer->form_) PostQuitMessage(0);
+      peer->form_.Closed();
       return 0;
     default:
       break;
@@ -324,7 +324,7 @@ LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM w, LPARA
 }
 }  // namespace
 
-void Win32FormPeer::SetTaskBarName(const String& name) {
+void Win32FormPeer::CreateTaskBarEntry(const String& name) {
   RegisterWindowClass(L"ZorvankaApplication", ApplicationProcedure);
   if (!application_) {
     application_ = CreateWindowExW(0, L"ZorvankaApplication", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
@@ -336,6 +336,11 @@ void Win32FormPeer::SetTaskBarName(const String& name) {
   SetWindowTextW(application_, ToWide(name).c_str());
 }
 
+bool Win32FormPeer::Active() const {
+  const HWND active = GetActiveWindow();
+  return active && (active == window_ || active == application_);
+}
+
 Win32FormPeer::~Win32FormPeer() {
   // The form goes with its owner.
   if (application_) DestroyWindow(application_);
@@ -343,7 +348,7 @@ Win32FormPeer::~Win32FormPeer() {
 
 // ---- push buttons, the tool bar strip --------------------------------------------------------
 
-Win32ButtonPeer::Win32ButtonPeer(TButton& button)
+Win32ButtonPeer::Win32ButtonPeer(TButtonEvents& button)
     : Win32WindowPeer(CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
                                       ParkingWindow(), nullptr, Instance(), nullptr)),
       button_(button) {
@@ -367,7 +372,7 @@ HWND CreateStripWindow() {
 }
 }  // namespace
 
-Win32ToolBarPeer::Win32ToolBarPeer(TToolBar& toolBar) : Win32WindowPeer(CreateStripWindow()), toolBar_(toolBar) {
+Win32ToolBarPeer::Win32ToolBarPeer(TPaintEvents& toolBar) : Win32WindowPeer(CreateStripWindow()), toolBar_(toolBar) {
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -392,7 +397,7 @@ std::map<WORD, Win32MenuItemPeer*>& Commands() {
 WORD nextCommand = 100;
 }  // namespace
 
-Win32MenuItemPeer::Win32MenuItemPeer(TMenuItem& item) : item_(item), id_(nextCommand++) { Commands()[id_] = this; }
+Win32MenuItemPeer::Win32MenuItemPeer(TMenuItemEvents& item) : item_(item), id_(nextCommand++) { Commands()[id_] = this; }
 
 Win32MenuItemPeer::~Win32MenuItemPeer() { Commands().erase(id_); }
 

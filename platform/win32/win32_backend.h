@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/forms.h"
-#include "platform/menus.h"
-
-// The toolkit has its own MulDiv (the same rounding, plain calling convention): Windows' one is
-// declared under another name here, and never used.
-#define MulDiv WindowsMulDiv
 #include <windows.h>
-#undef MulDiv
+
+#include "platform/backend.h"
 
 // The window class of the forms' top-level windows.
 inline constexpr wchar_t kFormClass[] = L"ZorvankaForm";
@@ -67,7 +60,6 @@ class Win32WindowPeer : public virtual TWindowPeer {
   void SetFont(const TFont& font) override;
   void SetFocus(TFocusReason reason) override;
   bool HasFocus() const override;
-  bool Enabled() const override { return IsWindowEnabled(window_) != FALSE; }
   void Invalidate(const TRect& rect) override;
 
  protected:
@@ -78,9 +70,10 @@ class Win32WindowPeer : public virtual TWindowPeer {
 // The form: a top-level window whose client area the form paints, with the menu above it.
 class Win32FormPeer : public Win32WindowPeer, public TFormPeer {
  public:
-  explicit Win32FormPeer(TForm& form);
+  explicit Win32FormPeer(TFormEvents& form);
   ~Win32FormPeer() override;
-  TForm& Form() const { return form_; }
+  // Where the window's reports go.
+  TFormEvents& Events() const { return form_; }
 
   void SetBounds(const TRect&) override {}
   void SetVisible(bool visible) override;
@@ -91,15 +84,16 @@ class Win32FormPeer : public Win32WindowPeer, public TFormPeer {
   void SetFramePosition(int left, int top) override;
   void SetIcon(const char* const* xpm) override;
   void SetMenu(TMenuBarPeer* menu) override;
-  void SetTaskBarName(const String& name) override;
-  void FocusClient() override { ::SetFocus(window_); }
+  // Creates the application window that stands for the program on the task bar.
+  void CreateTaskBarEntry(const String& name) override;
+  bool Active() const override;
   void Close() override { PostMessageW(window_, WM_CLOSE, 0, 0); }
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
 
  private:
   void Place();
-  TForm& form_;
+  TFormEvents& form_;
   DWORD style_ = WS_OVERLAPPEDWINDOW;
   int clientWidth_ = 0, clientHeight_ = 0, left_ = 0, top_ = 0;
   bool shown_ = false;
@@ -110,28 +104,29 @@ class Win32FormPeer : public Win32WindowPeer, public TFormPeer {
 
 class Win32ButtonPeer : public Win32WindowPeer {
  public:
-  explicit Win32ButtonPeer(TButton& button);
-  TButton& Button() const { return button_; }
+  explicit Win32ButtonPeer(TButtonEvents& button);
+  // Where the button's presses go.
+  TButtonEvents& Events() const { return button_; }
   static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR data);
 
  private:
-  TButton& button_;
+  TButtonEvents& button_;
 };
 
 class Win32ToolBarPeer : public Win32WindowPeer {
  public:
-  explicit Win32ToolBarPeer(TToolBar& toolBar);
+  explicit Win32ToolBarPeer(TPaintEvents& toolBar);
   void SetText(const String&) override {}  // the strip draws no caption
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
 
  private:
-  TToolBar& toolBar_;
+  TPaintEvents& toolBar_;
 };
 
 // Menus are built as Windows menus when a form takes them (the whole tree is known by then).
 class Win32MenuItemPeer : public TMenuItemPeer {
  public:
-  explicit Win32MenuItemPeer(TMenuItem& item);
+  explicit Win32MenuItemPeer(TMenuItemEvents& item);
   ~Win32MenuItemPeer() override;
   void SetCaption(const String& caption) override { caption_ = caption; }
   void Add(TMenuItemPeer* item) override { items_.push_back(static_cast<Win32MenuItemPeer*>(item)); }
@@ -139,10 +134,11 @@ class Win32MenuItemPeer : public TMenuItemPeer {
   void AppendTo(HMENU menu) const;
   // The item a WM_COMMAND names, or null.
   static Win32MenuItemPeer* FromCommand(WORD id);
-  TMenuItem& Item() const { return item_; }
+  // Where the item's choice goes.
+  TMenuItemEvents& Events() const { return item_; }
 
  private:
-  TMenuItem& item_;
+  TMenuItemEvents& item_;
   String caption_;
   WORD id_;
   std::vector<Win32MenuItemPeer*> items_;
@@ -157,5 +153,8 @@ class Win32MenuBarPeer : public TMenuBarPeer {
   std::vector<Win32MenuItemPeer*> items_;
 };
 
-// Runs `dialog` modally over `owner`; the answer.
-TModalResult RunMessageDialog(const TMessageDialog& dialog, HWND owner);
+// The modal message dialog (dialog.cpp): runs `layout` modally over `owner` (null: none); the answer.
+TModalResult RunMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, HWND owner);
+// What the dialog draws, measured as it draws it.
+TSize MessageTextSize(const String& text, int wrapWidth);
+TSize MessageButtonSize(const String& caption);

@@ -75,7 +75,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   ToolBar1->SetCaption("ToolBar1");
   ToolBar1->SetTabStop(false);
 
-  // One line a tile, in tab order (1 .. 16).
+  // The tiles in tab order (1 .. 16), each with its name and its place on the grid.
   const struct { TButton** field; const char* name; int left, top; } tiles[] = {
       {&Button1, "Button1", 0, 24},      {&Button2, "Button2", 104, 24},
       {&Button3, "Button3", 208, 24},    {&Button4, "Button4", 312, 24},

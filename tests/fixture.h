@@ -56,16 +56,21 @@ inline QAction* QtAction(const TMenuItem* item) {
   return form ? find(static_cast<QMainWindow*>(QtWidget(form))->menuBar()->actions()) : nullptr;
 }
 
-// A clock reading `msOfDay` milliseconds after midnight UTC, with tick count `tick`; `ticks`
-// (if given) counts the readings of the tick count, which a deal reads once.
-inline void SetClock(std::uint32_t msOfDay, std::uint32_t tick, int* ticks = nullptr) {
+// The time `msOfDay` milliseconds after midnight UTC (0 <= msOfDay < 86,400,000), on a fixed day.
+inline TSystemTime TimeOfDay(std::uint32_t msOfDay) {
   TSystemTime time{};
   time.wYear = 2026, time.wMonth = 12, time.wDay = 24;
   time.wHour = static_cast<std::uint16_t>(msOfDay / 3600000);
   time.wMinute = static_cast<std::uint16_t>(msOfDay / 60000 % 60);
   time.wSecond = static_cast<std::uint16_t>(msOfDay / 1000 % 60);
   time.wMilliseconds = static_cast<std::uint16_t>(msOfDay % 1000);
-  SetClockForTesting({[time] { return time; }, [tick, ticks] {
+  return time;
+}
+
+// A clock reading `msOfDay` milliseconds after midnight UTC, with tick count `tick`; `ticks`
+// (if given) counts the readings of the tick count, which a deal reads once.
+inline void SetClock(std::uint32_t msOfDay, std::uint32_t tick, int* ticks = nullptr) {
+  SetClockForTesting({[time = TimeOfDay(msOfDay)] { return time; }, [tick, ticks] {
                         if (ticks) ++*ticks;
                         return tick;
                       }});

@@ -25,23 +25,19 @@ class TestSoak : public QObject {
     Dice dice;
     std::uint32_t timeOfDay = 0;
     int deals = 0;
-    TSystemTime now{};
+    Window window(false);
+    // Every deal at another time of day, and at another tick count.
     SetClockForTesting({[&] {
                           timeOfDay = (timeOfDay + 7919u * static_cast<std::uint32_t>(dice(1000) + 1)) % 86400000u;
-                          now.wHour = static_cast<std::uint16_t>(timeOfDay / 3600000);
-                          now.wMinute = static_cast<std::uint16_t>(timeOfDay / 60000 % 60);
-                          now.wSecond = static_cast<std::uint16_t>(timeOfDay / 1000 % 60);
-                          now.wMilliseconds = static_cast<std::uint16_t>(timeOfDay % 1000);
-                          return now;
+                          return TimeOfDay(timeOfDay);
                         },
                         [&] { return static_cast<std::uint32_t>(++deals); }});
-    auto form = std::make_unique<TForm1>(nullptr);
-    form->ScaleToScreen(Screen->PixelsPerInch());
+    TForm1* form = window.form.get();
     form->Show();
-    QVERIFY(QTest::qWaitForWindowActive(QtWidget(form.get())));
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(form)));
     // Painting is what the screenshot tests check; here it would take the run from seconds to
     // most of a minute (the offscreen backing store), so the window takes input but does not paint.
-    QtWidget(form.get())->setUpdatesEnabled(false);
+    QtWidget(form)->setUpdatesEnabled(false);
 
     // Answers the win question whenever it is open: Yes or the close box. A Yes counts once the
     // deal it asks for has followed (the tick count is read once a deal).
@@ -64,8 +60,7 @@ class TestSoak : public QObject {
 
     QString failure;
     auto check = [&](int action, const char* what) -> bool {
-      int hidden = 0;
-      for (TButton* tile : form->Tiles) hidden += tile->Visible() ? 0 : 1;
+      const int hidden = window.hiddenTiles();
       auto fail = [&](const QString& why) {
         failure = QStringLiteral("seed %1, action %2 (%3): %4").arg(kSeed).arg(action).arg(what, why);
         return false;
@@ -95,18 +90,18 @@ class TestSoak : public QObject {
       const char* what = "click";
       if (roll < 50) {
         const int cell = dice(16);
-        ClickOn(form.get(), QtClient(form.get()), QtWidget(form->Tiles[static_cast<std::size_t>(cell)])->geometry().center());
+        ClickOn(form, QtClient(form), QtWidget(form->Tiles[static_cast<std::size_t>(cell)])->geometry().center());
       } else if (roll < 60) {
-        what = "Tab", Press(form.get(), Qt::Key_Tab);
+        what = "Tab", Press(form, Qt::Key_Tab);
       } else if (roll < 65) {
-        what = "Shift+Tab", Press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        what = "Shift+Tab", Press(form, Qt::Key_Backtab, Qt::ShiftModifier);
       } else if (roll < 75) {
         const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
-        what = "arrow", Press(form.get(), arrows[dice(4)]);
+        what = "arrow", Press(form, arrows[dice(4)]);
       } else if (roll < 83) {
-        what = "Space", Press(form.get(), Qt::Key_Space);
+        what = "Space", Press(form, Qt::Key_Space);
       } else if (roll < 90) {
-        what = "Enter", Press(form.get(), Qt::Key_Return);
+        what = "Enter", Press(form, Qt::Key_Return);
       } else if (roll < 92) {
         what = "New", QtAction(form->New1)->trigger();
       } else if (form->Tiles[0]->Visible() || form->Tiles[1]->Visible()) {
@@ -115,16 +110,13 @@ class TestSoak : public QObject {
         TNumbers numbers = SolvedNumbers();
         std::int32_t gap = 15;
         for (int k = dice(4) + 1; k > 0; --k) MoveGap(numbers, gap, static_cast<TDirection>(dice(4)));
-        for (int c = 0; c < 16; ++c) {
-          form->Tiles[static_cast<std::size_t>(c)]->SetCaption(IntToStr(numbers[static_cast<std::size_t>(c)]));
-          form->Tiles[static_cast<std::size_t>(c)]->SetVisible(c != gap);
-        }
-        form->EmptyCell = gap;
+        std::array<int, 16> captions{};
+        std::copy(numbers.begin(), numbers.end(), captions.begin());
+        window.setBoard(captions);
       }
       if (!check(action, what)) break;
     }
     answerer.stop();
-    SetClockForTesting({});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     qInfo("%d actions, %d deals, %d wins (%d Yes, %d closed)", kActions, deals, wins, yes, cancels);
     QVERIFY(wins > 100 && yes > 0 && cancels > 0);

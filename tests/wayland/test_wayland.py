@@ -1,5 +1,5 @@
 """The built game as a native Wayland client under weston's headless back end (no X server):
-the window, the midnight deal, a tile that slides and the win dialog, read and driven through
+the window, a known deal, a tile that slides, the win test and the win dialog, read and driven through
 AT-SPI (weston's headless back end injects no input); and an output of scale 2."""
 import os
 import re
@@ -10,13 +10,13 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'x11'))
+sys.path[:0] = [os.path.join(os.path.dirname(__file__), '..', 'x11'), os.path.join(os.path.dirname(__file__), '..')]
 import atspi_view  # noqa: E402
-from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, MARKER, MIDNIGHT, PITCH, SOLVED_DEAL,  # noqa: E402
-                      Program, XSession, _stop, end_marked, start_session_bus)
+from deals import DIALOG_LINES, NOON, SOLVED_DEAL  # noqa: E402
+from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, MARKER, Program, XSession, end_marked, start_session_bus,  # noqa: E402
+                      stop)
 
 BINARY = os.environ['ZORVANKA_BINARY']
-LINES = '            Поздравляем!\n          Вы выиграли ! ! !\n      Желаете продолжить?'
 
 
 class WaylandSession:
@@ -47,8 +47,8 @@ class WaylandSession:
     wait_for = staticmethod(XSession.wait_for)
 
     def close(self):
-        _stop(self.weston)
-        _stop(self.bus)
+        stop(self.weston)
+        stop(self.bus)
         self.log.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
         end_marked(self.marker, 'the Wayland session')
@@ -65,24 +65,21 @@ class Wayland(unittest.TestCase):
     def tearDownClass(cls):
         cls.session.close()
 
-    def start(self, clock=MIDNIGHT, session=None):
-        game = Program(session or self.session, BINARY, clock)
+    def start(self, clock=NOON, session=None, extra_env=None):
+        game = Program(session or self.session, BINARY, clock, extra_env)
         self.addCleanup(game.close)
         app = atspi_view.application(pyatspi, game.session, game)
         return game, app, atspi_view.window(pyatspi, game.session, game, app, 'Zorvanka.')
 
     def board(self, window):
-        """The numbers on the tiles that show, by the cell their place says, row by row; 0 = gap."""
-        cells = [0] * 16
-        top = None
-        tiles = atspi_view.showing_buttons(pyatspi, window)
-        for tile in tiles:
-            box = tile.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-            top = box.y if top is None else min(top, box.y)
-        for tile in tiles:
-            box = tile.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-            cells[box.x // PITCH + 4 * ((box.y - top) // PITCH)] = int(tile.name)
-        return ' / '.join(' '.join(str(n) for n in cells[r * 4:r * 4 + 4]) for r in range(4))
+        return atspi_view.board(pyatspi, window)
+
+    def expect_board(self, game, window, board, what):
+        self.session.wait_for(lambda: self.board(window) == board,
+                              lambda: game.explain(f'{what}: the board reads {self.board(window)}, not {board}'))
+
+    def press(self, node, name):
+        atspi_view.press(atspi_view.tile(pyatspi, node, name))
 
     def client_size(self, window):
         """The client area: the window's part that holds the tiles (the form's surface)."""
@@ -94,62 +91,72 @@ class Wayland(unittest.TestCase):
         self.fail('no client area holding the tiles')
 
     def test_window_deal_and_a_move(self):
-        """A native Wayland window "Zorvanka." of 416 x 440, the midnight board, tile 7 slides into
+        """A native Wayland window "Zorvanka." of 416 x 440, the noon board, tile 5 slides up into
         the gap; nothing on stderr (the designed position cannot be applied there, silently)."""
         game, app, window = self.start()
         self.assertEqual(self.client_size(window), (CLIENT_WIDTH, CLIENT_HEIGHT))
-        self.assertEqual(self.board(window), '4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12')
-        atspi_view.press(next(t for t in atspi_view.showing_buttons(pyatspi, window) if t.name == '7'))
-        self.session.wait_for(lambda: self.board(window) == '4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12',
-                              lambda: game.explain('tile 7 did not slide: ' + self.board(window)))
+        self.assertEqual(self.board(window), NOON.board)
+        self.press(window, '5')
+        self.expect_board(game, window, '10 5 2 4 / 15 0 14 6 / 9 1 3 7 / 13 8 11 12', 'tile 5 did not slide up')
         time.sleep(0.3)
         self.assertEqual(game.output(), '', 'stderr')
         # Qt runs on its Wayland platform here, not through an X server.
         with open(f'/proc/{game.process.pid}/maps') as f:
             self.assertIn('libqwayland', f.read())
 
-    def win(self):
-        game, app, window = self.start(SOLVED_DEAL)
-        self.assertEqual(self.board(window), '1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 15 0')
-        atspi_view.press(next(t for t in atspi_view.showing_buttons(pyatspi, window) if t.name == '1'))
+    def dialog(self, game, app, window):
+        """The win dialog, once open: its three lines, Yes and No, and no tile showing behind it."""
         dialog = atspi_view.window(pyatspi, self.session, game, app, 'Zorvanka')
-        self.assertEqual([label.name for label in atspi_view.nodes(pyatspi, dialog, pyatspi.ROLE_LABEL)], [LINES])
-        buttons = atspi_view.showing_buttons(pyatspi, dialog)
-        self.assertEqual(sorted(b.name for b in buttons), ['No', 'Yes'])
+        self.assertEqual(atspi_view.labels(pyatspi, dialog), ['\n'.join(DIALOG_LINES)])
+        self.assertEqual(sorted(b.name for b in atspi_view.showing_buttons(pyatspi, dialog)), ['No', 'Yes'])
         self.assertEqual(atspi_view.showing_buttons(pyatspi, window), [], 'tiles show behind the win dialog')
-        return game, window, {b.name: b for b in buttons}
+        return dialog
 
     def test_win_then_no_ends_with_zero(self):
         """After a win the dialog "Zorvanka" shows its three lines and Yes and No; No ends the program with 0."""
-        game, _, buttons = self.win()
-        atspi_view.press(buttons['No'])
+        game, app, window = self.start(SOLVED_DEAL)
+        self.assertEqual(self.board(window), SOLVED_DEAL.board)
+        self.press(window, '1')  # cannot move: the win test finds the order
+        self.press(self.dialog(game, app, window), 'No')
         game.wait_exit(0)
 
-    def test_win_then_yes_deals_again(self):
-        """Yes deals again: the frozen clock deals the solved order once more, the tiles are back."""
-        game, window, buttons = self.win()
-        atspi_view.press(buttons['Yes'])
-        self.session.wait_for(lambda: self.board(window) == '1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 15 0',
-                              lambda: game.explain('no new deal after Yes: ' + self.board(window)))
+    def test_win_only_when_solved_then_yes_deals_again(self):
+        """Tile 15, then tile 12, slides into the gap of the solved deal without a win (the win test
+        reads cells 14 and 11 too); each slid back wins. Yes deals once more, from the clock of that
+        moment, with every tile back but the new gap's."""
+        game, app, window = self.start(SOLVED_DEAL)
+        for number, moved in (('15', '1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 0 15'),
+                              ('12', '1 2 3 4 / 5 6 7 8 / 9 10 11 0 / 13 14 15 12')):
+            self.press(window, number)
+            self.expect_board(game, window, moved, f'tile {number} did not slide into the gap')
+            time.sleep(0.5)
+            self.assertIsNone(atspi_view.find_window(app, 'Zorvanka'), f'a win dialog with tile {number} out of place')
+            self.press(window, number)
+            dialog = self.dialog(game, app, window)
+            if number == '15':
+                self.press(dialog, 'Yes')  # the clock still deals the solved order
+                self.expect_board(game, window, SOLVED_DEAL.board, 'no new deal after Yes')
+        game.set_clock(NOON)
+        self.press(dialog, 'Yes')
+        self.expect_board(game, window, NOON.board, 'no new deal after Yes')
 
     def test_app_id_and_dialog_parent(self):
         """The window's app id is the desktop entry's name; the win dialog is a child of the main
         window (its xdg_toplevel's parent), so the compositor keeps it above (read from the
         client's own protocol log)."""
-        game = Program(self.session, BINARY, SOLVED_DEAL, {'WAYLAND_DEBUG': 'client'})
-        self.addCleanup(game.close)
-        app = atspi_view.application(pyatspi, self.session, game)
-        window = atspi_view.window(pyatspi, self.session, game, app, 'Zorvanka.')
-        atspi_view.press(next(t for t in atspi_view.showing_buttons(pyatspi, window) if t.name == '1'))
+        game, app, window = self.start(SOLVED_DEAL, extra_env={'WAYLAND_DEBUG': 'client'})
+        self.press(window, '1')
         dialog = atspi_view.window(pyatspi, self.session, game, app, 'Zorvanka')
         log = game.output()
-        self.assertIn('set_app_id("org.zorvanka.Zorvanka")', log)
+        self.assertEqual(set(re.findall(r'set_app_id\("([^"]*)"\)', log)), {'org.zorvanka.Zorvanka'}, 'the app ids set')
         toplevels = re.findall(r'xdg_surface@\d+\.get_toplevel\(new id xdg_toplevel@(\d+)\)', log)
         self.assertGreaterEqual(len(toplevels), 2, 'two top-level surfaces: the window and the dialog')
-        main = re.search(r'xdg_toplevel@(\d+)\.set_title\("Zorvanka\."\)', log).group(1)
-        child = re.search(r'xdg_toplevel@(\d+)\.set_title\("Zorvanka"\)', log).group(1)
-        self.assertIn(f'xdg_toplevel@{child}.set_parent(xdg_toplevel@{main})', log)
-        atspi_view.press(next(b for b in atspi_view.showing_buttons(pyatspi, dialog) if b.name == 'No'))
+        titled = lambda title: re.findall(rf'xdg_toplevel@(\d+)\.set_title\("{re.escape(title)}"\)', log)
+        main, child = titled('Zorvanka.'), titled('Zorvanka')
+        self.assertEqual((len(main), len(child)), (1, 1), 'one top level titled "Zorvanka." and one "Zorvanka"')
+        parents = re.findall(rf'xdg_toplevel@{child[0]}\.set_parent\(xdg_toplevel@(\d+)\)', log)
+        self.assertIn(main[0], parents, "the dialog's parents: the main window's top level")
+        self.press(dialog, 'No')
         game.wait_exit(0)
 
     def test_output_of_scale_2(self):
@@ -157,13 +164,11 @@ class Wayland(unittest.TestCase):
         104-pixel pitch) in logical pixels, which the compositor draws at twice the size."""
         session = WaylandSession(scale=2, bus_address=self.session.bus_address)
         self.addCleanup(session.close)
-        game, app, window = self.start(MIDNIGHT, session)
+        game, app, window = self.start(NOON, session)
         self.assertEqual(self.client_size(window), (CLIENT_WIDTH, CLIENT_HEIGHT))
-        self.assertEqual(self.board(window), '4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12')
-        one = next(t for t in atspi_view.showing_buttons(pyatspi, window) if t.name == '4')
-        self.assertEqual(one.queryComponent().getExtents(pyatspi.WINDOW_COORDS).width, 105)
+        self.assertEqual(self.board(window), NOON.board)
+        self.assertEqual(atspi_view.tile(pyatspi, window, '4').queryComponent().getExtents(pyatspi.WINDOW_COORDS).width, 105)
         self.assertEqual(game.output(), '', 'stderr')
-
 
 if __name__ == '__main__':
     unittest.main(verbosity=2)

@@ -1,7 +1,11 @@
 """A screen reader's view of the game through AT-SPI (pyatspi, connected to the session bus that
 DBUS_SESSION_BUS_ADDRESS names when it is first imported): the application, its buttons and
-labels, and pressing a button. Works alike under X11 and Wayland."""
+labels, the board its tiles show, and pressing a button. Works alike under X11 and Wayland."""
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+import deals  # noqa: E402
 
 
 def connect(address):
@@ -29,8 +33,14 @@ def application(pyatspi, session, game):
     return session.wait_for(find, lambda: game.explain('the game never appeared on the accessibility bus'), timeout=20)
 
 
+def find_window(app, name):
+    """`app`'s window titled `name`, or None."""
+    return next((w for w in app if w is not None and w.name == name), None)
+
+
 def window(pyatspi, session, game, app, name):
-    return session.wait_for(lambda: next((w for w in app if w is not None and w.name == name), None),
+    """`app`'s window titled `name`, once it is there."""
+    return session.wait_for(lambda: find_window(app, name),
                             lambda: game.explain(f'no window "{name}" on the accessibility bus'))
 
 
@@ -52,3 +62,29 @@ def showing_buttons(pyatspi, node):
 def press(node):
     action = node.queryAction()
     action.doAction(next(i for i in range(action.nActions) if action.getName(i).lower() in ('press', 'click')))
+
+
+def labels(pyatspi, node):
+    """The texts of the labels under `node`."""
+    return [label.name for label in nodes(pyatspi, node, pyatspi.ROLE_LABEL)]
+
+
+def tile(pyatspi, window, name):
+    """The showing push button named `name` (a tile's number, or a dialog's button)."""
+    found = [b for b in showing_buttons(pyatspi, window) if b.name == name]
+    if len(found) != 1:
+        raise AssertionError(f'{len(found)} showing buttons named {name!r}, not one')
+    return found[0]
+
+
+def board(pyatspi, window):
+    """The board that `window`'s tiles show, as deals.board() writes it: each showing tile in the
+    cell its place in the client area (the tiles' parent) says."""
+    tiles, origin = [], None
+    for button in showing_buttons(pyatspi, window):
+        box = button.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        tiles.append((box.x, box.y, button.name))
+        if origin is None and button.parent is not None:
+            client = button.parent.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            origin = (client.x, client.y + deals.GRID_TOP)
+    return deals.board(tiles, origin or (0, deals.GRID_TOP))

@@ -1,14 +1,16 @@
-"""A screen reader's view of the game: the tiles of a known deal read through AT-SPI, one pressed."""
+"""A screen reader's view of the game: the tiles of a known deal read through AT-SPI, one pressed,
+and the win dialog read and answered."""
 import os
 import sys
-import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
+sys.path[:0] = [os.path.dirname(__file__), os.path.join(os.path.dirname(__file__), '..')]  # xsession, deals
 import atspi_view  # noqa: E402
-from xsession import MIDNIGHT, PITCH, SOLVED_DEAL, Game, XSession  # noqa: E402
+from deals import DIALOG_LINES, NOON, SOLVED_DEAL  # noqa: E402
+from xsession import Game, XSession  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
+ACCESSIBLE = {'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'}
 
 
 class Accessibility(unittest.TestCase):
@@ -23,50 +25,31 @@ class Accessibility(unittest.TestCase):
         # The accessibility bus and its registry end with the session's bus (close() checks).
         cls.session.close()
 
-    def application(self, game):
-        return atspi_view.application(pyatspi, self.session, game)
-
-    def buttons(self, node):
-        return atspi_view.nodes(pyatspi, node, pyatspi.ROLE_PUSH_BUTTON)
-
-    def tile_names(self, app):
-        window = next(w for w in app if w is not None and w.name == 'Zorvanka.')
-        showing = [b for b in self.buttons(window) if b.getState().contains(pyatspi.STATE_SHOWING)]
-        return window, showing
+    def start(self, deal):
+        game = Game(self.session, BINARY, deal, ACCESSIBLE)
+        self.addCleanup(game.close)
+        app = atspi_view.application(pyatspi, self.session, game)
+        return game, app, atspi_view.window(pyatspi, self.session, game, app, 'Zorvanka.')
 
     def test_tiles_read_and_pressed(self):
-        """Each visible tile is a push button named by its number; the gap is not there; a press moves a tile."""
-        game = Game(self.session, BINARY, MIDNIGHT, {'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'})
-        self.addCleanup(game.close)
-        app = self.application(game)
-        window, tiles = self.tile_names(app)
-        names = sorted(int(t.name) for t in tiles)
-        self.assertEqual(names, list(range(1, 16)))
-        self.assertNotIn('0', [b.name for b in self.buttons(window)])
-        self.press(next(t for t in tiles if t.name == '7'))  # cell 6, next to the gap in cell 7
-        time.sleep(0.3)
-        _, tiles = self.tile_names(app)
-        self.assertEqual(sorted(int(t.name) for t in tiles), list(range(1, 16)))
-        # Tile 7 now stands in the last column (cell 7), where the gap was.
-        seven = next(t for t in tiles if t.name == '7')
-        self.assertEqual(seven.queryComponent().getExtents(pyatspi.WINDOW_COORDS).x, 3 * PITCH)
-
-    def press(self, node):
-        atspi_view.press(node)
+        """Each visible tile is a push button named by its number in its cell; the gap is not
+        there; a press on tile 5, below the gap, slides it up."""
+        game, app, window = self.start(NOON)
+        self.assertEqual(atspi_view.board(pyatspi, window), NOON.board)
+        self.assertNotIn('0', [b.name for b in atspi_view.nodes(pyatspi, window, pyatspi.ROLE_PUSH_BUTTON)])
+        atspi_view.press(atspi_view.tile(pyatspi, window, '5'))
+        moved = '10 5 2 4 / 15 0 14 6 / 9 1 3 7 / 13 8 11 12'
+        self.session.wait_for(lambda: atspi_view.board(pyatspi, window) == moved,
+                              lambda: game.explain(f'tile 5 did not slide up: {atspi_view.board(pyatspi, window)}'))
 
     def test_win_dialog_text_and_buttons(self):
         """The win dialog shows its three lines and the buttons Yes and No to a screen reader."""
-        game = Game(self.session, BINARY, SOLVED_DEAL, {'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'})
-        self.addCleanup(game.close)
-        app = self.application(game)
-        _, tiles = self.tile_names(app)
-        self.press(next(t for t in tiles if t.name == '1'))  # cannot move: the win test finds the order
-        dialog = self.session.wait_for(lambda: next((w for w in app if w is not None and w.name == 'Zorvanka'), None),
-                                       lambda: game.explain('no win dialog on the accessibility bus'))
-        texts = [label.name for label in atspi_view.nodes(pyatspi, dialog, pyatspi.ROLE_LABEL)]
-        self.assertEqual(texts, ['            Поздравляем!\n          Вы выиграли ! ! !\n      Желаете продолжить?'])
-        self.assertEqual(sorted(b.name for b in self.buttons(dialog)), ['No', 'Yes'])
-        self.press(next(b for b in self.buttons(dialog) if b.name == 'No'))
+        game, app, window = self.start(SOLVED_DEAL)
+        atspi_view.press(atspi_view.tile(pyatspi, window, '1'))  # cannot move: the win test finds the order
+        dialog = atspi_view.window(pyatspi, self.session, game, app, 'Zorvanka')
+        self.assertEqual(atspi_view.labels(pyatspi, dialog), ['\n'.join(DIALOG_LINES)])
+        self.assertEqual(sorted(b.name for b in atspi_view.showing_buttons(pyatspi, dialog)), ['No', 'Yes'])
+        atspi_view.press(atspi_view.tile(pyatspi, dialog, 'No'))
         game.wait_exit(0)
 
 

@@ -5,12 +5,12 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
-from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, MIDNIGHT, SOLVED_DEAL, Game, XSession,  # noqa: E402
-                      cell_box, decode_picture)
+sys.path[:0] = [os.path.dirname(__file__), os.path.join(os.path.dirname(__file__), '..')]  # xsession, deals
+from deals import DAY, MIDNIGHT, NOON, SOLVED_DEAL, pictures  # noqa: E402
+from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, Game, XSession, cell_box  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
-PICTURES = [decode_picture(os.path.join(os.environ['ZORVANKA_PICTURES'], f'picture{i}.jpg')) for i in range(1, 8)]
+PICTURES = pictures()
 
 
 class RealWindow(unittest.TestCase):
@@ -22,13 +22,13 @@ class RealWindow(unittest.TestCase):
     def tearDownClass(cls):
         cls.session.close()
 
-    def start(self, clock=MIDNIGHT):
+    def start(self, clock=NOON):
         game = Game(self.session, BINARY, clock)
         self.addCleanup(game.close)
         return game
 
     # --- reading the screen ---
-    def layout(self, game, shot, gap=7):
+    def layout(self, game, shot, gap=NOON.gap):
         """(menu height, picture index): found where the gap shows a picture pixel for pixel
         (taking new screenshots for a while, in case the first frame is still on its way)."""
         left, top, right, bottom = cell_box(gap)
@@ -68,6 +68,15 @@ class RealWindow(unittest.TestCase):
         """After a new deal the picture may change (it comes from the real tick count)."""
         shot = game.screenshot()
         return sorted({c for p in range(7) for c in range(16) if self.shows_picture(shot, menu, p, c)})
+
+    def expect_any_cells(self, game, menu, cells, what):
+        """Waits until `cells` show a picture, any of the seven."""
+        seen = []
+        def shown():
+            seen[:] = self.cells_showing_any_picture(game, menu)
+            return seen == cells
+        self.session.wait_for(shown, lambda: game.explain(f'{what} the picture shows in cells {seen}, not {cells}'),
+                              timeout=15)
 
     def click_cell(self, game, menu, cell):
         game.click_cell(cell, menu)
@@ -113,26 +122,24 @@ class RealWindow(unittest.TestCase):
         shot = game.screenshot()
         menu, picture = self.layout(game, shot)
         self.assertEqual(len(shot) - menu, CLIENT_HEIGHT)
-        self.expect_cells(game, menu, picture, [7])
+        self.expect_cells(game, menu, picture, [NOON.gap])
 
     def test_clicks_move_only_neighbours(self):
-        """A click on a tile next to the gap moves it; a click on any other tile does not."""
+        """A click on a tile next to the gap moves it; a click on any other tile does not, nor one
+        across the end of a row (cell 3 into a gap in cell 4)."""
         game = self.start()
         menu, picture = self.layout(game, game.screenshot())
-        self.click_cell(game, menu, 0)
-        self.expect_cells(game, menu, picture, [7])
-        self.click_cell(game, menu, 6)
-        self.expect_cells(game, menu, picture, [6])
-        self.click_cell(game, menu, 3)  # above the old gap, not next to the new one
-        self.expect_cells(game, menu, picture, [6])
+        for cell, gap in ((6, 1), (5, 5), (2, 5), (4, 4), (3, 4)):
+            self.click_cell(game, menu, cell)
+            self.expect_cells(game, menu, picture, [gap])
 
     def test_keyboard_only_play(self):
-        """Tab to a tile next to the gap and Space slides it."""
+        """Tab passes over the gap (Button2) to a tile next to it, and Space slides that tile."""
         game = self.start()
         menu, picture = self.layout(game, game.screenshot())
-        game.key(*['Tab'] * 6)  # Button1 -> Button7, cell 6
+        game.key(*['Tab'] * 4)  # Button1 -> Button3, Button4, Button5, Button6 (cell 5)
         game.key('space')
-        self.expect_cells(game, menu, picture, [6])
+        self.expect_cells(game, menu, picture, [5])
 
     def test_win_then_escape_ends_with_zero(self):
         """A won game shows the whole picture and the dialog titled "Zorvanka"; Esc answers No."""
@@ -146,14 +153,28 @@ class RealWindow(unittest.TestCase):
         game.key('Escape')
         game.wait_exit(0)
 
-    def test_win_then_yes_deals_again(self):
-        """Yes brings the tiles back with a new deal (the frozen clock deals the solved order once more)."""
+    def no_dialog(self, game, what):
+        time.sleep(0.5)  # the dialog would open in the same click's handler, after the move shows
+        out = self.session.x('xdotool', 'search', '--onlyvisible', '--pid', str(game.process.pid), check=False)
+        titles = [game.title(w) for w in out.split()]
+        self.assertNotIn('Zorvanka', titles, game.explain(f'a win dialog {what}'))
+
+    def test_win_only_when_solved_then_yes_deals_again(self):
+        """Tile 15, then tile 12, slides into the gap of the solved deal without a win (the win
+        test reads cells 14 and 11 too); slid back, each wins. Yes brings the tiles back with a
+        new deal from the clock of that moment: the solved order again, then the noon board,
+        whose gap is not the last cell."""
         game = self.start(SOLVED_DEAL)
-        menu, picture = self.layout(game, game.screenshot(), 15)
-        self.click_cell(game, menu, 0)
-        self.dialog(game)
-        game.key('y')
-        self.session.wait_for(lambda: self.cells_showing_any_picture(game, menu) == [15], 'no new deal')
+        menu, _ = self.layout(game, game.screenshot(), 15)
+        for cell, clock in ((14, SOLVED_DEAL), (11, NOON)):
+            self.click_cell(game, menu, cell)
+            self.expect_any_cells(game, menu, [cell], f'after a click on cell {cell}')
+            self.no_dialog(game, f'with the tile of cell {cell} out of place')
+            self.click_cell(game, menu, 15)
+            self.dialog(game)
+            game.set_clock(clock)
+            game.key('y')
+            self.expect_any_cells(game, menu, [clock.gap], 'after Yes')
 
     def test_win_then_close_box_keeps_the_picture_until_new(self):
         """Closing the dialog from its frame (Alt+F4) answers cancel: the picture stays whole until "New"."""
@@ -168,8 +189,9 @@ class RealWindow(unittest.TestCase):
         self.assertIsNone(game.process.poll(), game.explain('zorvanka ended after cancel'))
         self.click_cell(game, menu, 5)
         self.expect_cells(game, menu, picture, list(range(16)))
+        game.set_clock(NOON)
         game.choose('New', menu)
-        self.session.wait_for(lambda: self.cells_showing_any_picture(game, menu) == [15], 'no new deal')
+        self.expect_any_cells(game, menu, [NOON.gap], 'after "New"')
 
     def test_exit_close_box_and_alt_f4_end_with_zero(self):
         """"Exit", the frame's close box and Alt+F4 each end the program at once with exit code 0."""
@@ -192,10 +214,10 @@ class RealWindow(unittest.TestCase):
     def test_deal_seeded_from_utc_whatever_the_zone(self):
         """In a zone 5 h 45 min east of UTC, midnight UTC still deals the midnight board (gap in cell 7)."""
         # libfaketime reads the frozen time in the process's own zone: 05:45 there is midnight UTC.
-        game = Game(self.session, BINARY, '2026-12-24 05:45:00.000', {'TZ': 'XYZ-5:45'})
+        game = Game(self.session, BINARY, f'{DAY} 05:45:00.000', {'TZ': 'XYZ-5:45'})
         self.addCleanup(game.close)
-        menu, picture = self.layout(game, game.screenshot())
-        self.expect_cells(game, menu, picture, [7])
+        menu, picture = self.layout(game, game.screenshot(), MIDNIGHT.gap)
+        self.expect_cells(game, menu, picture, [MIDNIGHT.gap])
 
 
 if __name__ == '__main__':

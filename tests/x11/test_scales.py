@@ -1,17 +1,32 @@
 """The real binary at the desktop scales 125 % and 150 % (an X session with Xft.dpi 120 and 144):
-the layout fitted to the screen, and the picture under the whole board."""
+the layout fitted to the screen, and the picture resampled smoothly to the whole of its view."""
+import math
 import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
-from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, MIDNIGHT, SOLVED_DEAL, Game, XSession,  # noqa: E402
-                      cell_box, cell_centre, decode_picture, scaled)
+sys.path[:0] = [os.path.dirname(__file__), os.path.join(os.path.dirname(__file__), '..')]  # xsession, deals
+from deals import NOON, SOLVED_DEAL, pictures  # noqa: E402
+from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, Game, XSession, cell_box, cell_centre, scaled  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
-PICTURES = [decode_picture(os.path.join(os.environ['ZORVANKA_PICTURES'], f'picture{i}.jpg')) for i in range(1, 8)]
+PICTURES = pictures()
 SIDE = 417  # the pictures' size as designed, and as decoded
+# The screen may differ from the reference by the rounding of single-precision sums.
+TOLERANCE = 1
 
+
+def taps(source, destination, i):
+    """(source index, weight) of destination pixel `i` when `source` pixels are resampled to
+    `destination` with a separable triangle filter: bilinear when enlarging, the average of the
+    covered pixels when reducing; indices beyond the edges repeat the edge pixel."""
+    scale = source / destination
+    radius = max(1.0, scale)
+    centre = (i + 0.5) * scale - 0.5
+    span = range(math.ceil(centre - radius), math.floor(centre + radius) + 1)
+    weights = [max(0.0, 1.0 - abs(j - centre) / radius) for j in span]
+    total = sum(weights)
+    return [(min(max(j, 0), source - 1), w / total) for j, w in zip(span, weights)]
 
 
 class Scale:
@@ -24,68 +39,76 @@ class Scale:
         # The pictures' views, from their scaled edges.
         self.view = (scaled(SIDE, self.scale), scaled(GRID_TOP + SIDE, self.scale) - self.grid_top)
 
+    def expected(self, picture, x, y):
+        """The colour of client pixel (x, y) where `picture` is resampled to its view."""
+        colour = [0.0, 0.0, 0.0]
+        for sy, wy in taps(SIDE, self.view[1], y - self.grid_top):
+            row = PICTURES[picture][sy]
+            for sx, wx in taps(SIDE, self.view[0], x):
+                for c in range(3):
+                    colour[c] += wy * wx * row[sx][c]
+        return tuple(min(255, max(0, round(v))) for v in colour)
+
 
 class Scales(unittest.TestCase):
-    FACE = None
-
     def session(self, ppi):
         session = XSession(resources=f'Xft.dpi: {ppi}\n')
         self.addCleanup(session.close)
         return session
 
-    def picture_error(self, shot, menu, scale, picture, points):
-        """The mean difference between the screen and `picture` mapped onto its scaled view."""
-        total = 0
-        for x, y in points:
-            px = min(SIDE - 1, max(0, int((x + 0.5) * SIDE / scale.view[0])))
-            py = min(SIDE - 1, max(0, int((y - scale.grid_top + 0.5) * SIDE / scale.view[1])))
-            total += sum(abs(a - b) for a, b in zip(shot[menu + y][x], PICTURES[picture][py][px])) / 3
-        return total / len(points)
-
-    def best_picture(self, shot, menu, scale, points):
-        errors = [self.picture_error(shot, menu, scale, p, points) for p in range(7)]
-        best = min(range(7), key=errors.__getitem__)
-        return best, errors[best]
+    def check_picture(self, shot, menu, scale, points, what):
+        """Every point of `points` (client coordinates) shows, within TOLERANCE, the same one of
+        the pictures resampled to its view."""
+        def worst(picture):
+            return max(((max(abs(a - b) for a, b in zip(shot[menu + y][x], scale.expected(picture, x, y))), (x, y))
+                        for x, y in points))
+        # The picture is the one whose first points match best; then every point must match it.
+        picture = min(range(7), key=lambda p: sum(sum(abs(a - b) for a, b in zip(shot[menu + y][x], scale.expected(p, x, y)))
+                                                  for x, y in points[:40]))
+        error, (x, y) = worst(picture)
+        self.assertLessEqual(error, TOLERANCE,
+                             f'{what}: at ({x}, {y}) the screen shows {shot[menu + y][x]}, picture {picture + 1} '
+                             f'resampled to {scale.view[0]} x {scale.view[1]} gives {scale.expected(picture, x, y)}')
 
     def check(self, ppi, measured):
         scale = Scale(ppi, measured)
         session = self.session(ppi)
-        # Midnight deals the gap into cell 7: it shows picture, not the window's face.
-        game = Game(session, BINARY, MIDNIGHT)
+        # The noon deal puts the gap into cell 1: it shows picture, not the window's face.
+        game = Game(session, BINARY, NOON)
         self.addCleanup(game.close)
         x, y, width, height = game.client_geometry()
         self.assertEqual(width, scale.client[0], 'client width by the layout rule')
         menu = height - scale.client[1]
         self.assertGreater(menu, 10, 'client height by the layout rule, below a menu bar')
-        left, top, right, bottom = cell_box(7, 4, scale.scale)
+        left, top, right, bottom = cell_box(NOON.gap, 4, scale.scale)
         gap = [(px, py) for py in range(top, bottom, 3) for px in range(left, right, 3)]
         shot = game.screenshot()
         face = shot[menu + 10][scale.client[0] // 2]  # the tool bar strip: plain face colour
         self.assertEqual(sum(shot[menu + py][px] == face for px, py in gap), 0, 'the gap shows face colour')
-        picture, error = self.best_picture(shot, menu, scale, gap)
-        self.assertLess(error, 12, f'the gap does not show a picture scaled to its view (error {error:.1f})')
+        self.check_picture(shot, menu, scale, gap, f'the gap in cell {NOON.gap}')
         game.close()
 
-        # A win: the whole grid shows the picture, to its last row and column.
+        # A win: the whole grid shows the picture, to the last row and column of the client area.
+        # The dialog, centred on the screen, would hide part of a large window: it is closed from
+        # its frame (cancel), which leaves the picture whole.
         game = Game(session, BINARY, SOLVED_DEAL)
         self.addCleanup(game.close)
         cx, cy = cell_centre(0, scale.scale)
         game.click(cx, menu + cy)
-        session.wait_for(lambda: len(session.x('xdotool', 'search', '--onlyvisible', '--name', '^Zorvanka$',
-                                                check=False).split()) > 0,
-                         lambda: game.explain('no win dialog'))
-        grid = [(px, py) for py in range(scale.grid_top + 2, scale.client[1], 7)
-                for px in range(0, scale.client[0], 7)]
-        grid += [(scale.client[0] - 1, scale.client[1] - 1), (scale.client[0] - 1, scale.grid_top + 2),
-                 (0, scale.client[1] - 1)]
+        dialogs = lambda: session.x('xdotool', 'search', '--onlyvisible', '--name', '^Zorvanka$', check=False).split()
+        dialog = session.wait_for(dialogs, lambda: game.explain('no win dialog'))[0]
+        session.x('xdotool', 'windowactivate', '--sync', dialog, check=False)
+        game.key('alt+F4')
+        session.wait_for(lambda: not dialogs(), lambda: game.explain('the win dialog stayed after Alt+F4'))
+        last_x, last_y = scale.client[0] - 1, scale.client[1] - 1
+        grid = [(px, py) for py in range(scale.grid_top + 2, scale.client[1], 7) for px in range(0, scale.client[0], 7)]
+        edges = [(last_x, py) for py in range(scale.grid_top, scale.client[1])] + \
+            [(px, last_y) for px in range(scale.client[0])]
         def whole():
             shot = game.screenshot()
-            return sum(shot[menu + py][px] == face for px, py in grid) == 0 and shot
+            return sum(shot[menu + py][px] == face for px, py in grid + edges) == 0 and shot
         shot = session.wait_for(whole, 'the won board shows face colour', timeout=15)
-        picture, error = self.best_picture(shot, menu, scale, grid)
-        self.assertLess(error, 12, f'the won board does not show a picture over the whole grid (error {error:.1f})')
-        game.key('Escape')
-        game.wait_exit(0)
+        self.check_picture(shot, menu, scale, grid + edges, 'the won board')
 
     def test_125_percent(self):
         """At Xft.dpi 120 "0" measures 16 pixels: client 512 x 542, the picture over the whole 513-pixel views."""

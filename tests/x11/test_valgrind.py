@@ -4,8 +4,9 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
-from xsession import MIDNIGHT, Game, XSession  # noqa: E402
+sys.path[:0] = [os.path.dirname(__file__), os.path.join(os.path.dirname(__file__), '..')]  # xsession, deals
+from deals import NOON  # noqa: E402
+from xsession import Game, XSession  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
 SUPPRESSIONS = os.path.join(os.path.dirname(__file__), '..', 'valgrind.supp')
@@ -16,14 +17,14 @@ class Memcheck(unittest.TestCase):
         """No memory error and no definite leak in a short game."""
         session = XSession()
         self.addCleanup(session.close)
-        game = Game(session, BINARY, MIDNIGHT, timeout=120,
+        game = Game(session, BINARY, NOON, timeout=120,
                     wrapper=('valgrind', '--tool=memcheck', '--error-exitcode=99', '--leak-check=full',
                              '--show-leak-kinds=definite', '--errors-for-leak-kinds=definite',
                              f'--suppressions={SUPPRESSIONS}', '--num-callers=30'))
         self.addCleanup(game.close)
         time.sleep(2)
         menu = game.menu_height()
-        for cell in (6, 0, 2, 5):  # moves the 7 into the gap, then a refused click, then two more
+        for cell in (5, 0, 4, 8):  # tile 5 up into the gap, a refused click, then two more moves
             game.click_cell(cell, menu)
             time.sleep(1)
         game.choose('New', menu)

@@ -1,7 +1,7 @@
 """A private X session for tests: Xvfb on a free display, openbox and a D-Bus session bus of its
 own, and the game started in it with a set wall clock, driven with real input events (XTest
-through xdotool) and watched from outside. Also the board's geometry, the menu and the clocks
-that every test of the real binary shares."""
+through xdotool) and watched from outside, its wall clock settable while it runs. Also the
+board's geometry and the menu that every test of the real binary shares."""
 import atexit
 import glob
 import os
@@ -14,6 +14,11 @@ import sysconfig
 import tempfile
 import time
 import uuid
+
+# The tests' shared knowledge (deals.py) lives beside the folders of the tests; the deals are
+# also offered from here, to the bench and the screenshots.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from deals import GRID_TOP, MIDNIGHT, NOON, PITCH, SOLVED_DEAL, Deal, parse_ppm  # noqa: E402,F401
 
 
 def _faketime():
@@ -28,15 +33,10 @@ def _faketime():
 
 FAKETIME = _faketime()
 
-# Wall clocks (UTC) and the boards they deal.
-MIDNIGHT = '2026-12-24 00:00:00.000'     # 4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12, gap in cell 7
-SOLVED_DEAL = '2026-12-24 00:01:13.766'  # the solved order, gap in cell 15
-NOON = '2026-12-24 12:00:00.000'         # 10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12, gap in cell 1
-
-# The board as designed (96 pixels per inch): 105-pixel tiles on a 104-pixel pitch from (0, 24)
-# of a 416 x 440 client area, below the menu bar.
+# The board as designed (96 pixels per inch): 105-pixel tiles on the pitch of deals.py of a
+# 416 x 440 client area, below the menu bar.
 CLIENT_WIDTH, CLIENT_HEIGHT = 416, 440
-PITCH, TILE, GRID_TOP = 104, 105, 24
+TILE = 105
 # The menu "Game" on the bar, its entries one below the other.
 MENU_ENTRIES = ('New', 'Exit')
 MENU_ENTRY_HEIGHT = 22
@@ -71,9 +71,29 @@ def run(*args, env=None, check=True, timeout=20):
     return subprocess.run(args, env=env, check=check, timeout=timeout, capture_output=True, text=True).stdout
 
 
-def faked_clock(env, clock):
-    """`env` with the wall clock frozen at `clock` (UTC) through libfaketime, monotonic clock real."""
-    return dict(env, LD_PRELOAD=FAKETIME, FAKETIME=clock, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
+def wall_clock(clock):
+    """libfaketime's absolute time for `clock`: a Deal (its time of day on the tests' day) or a
+    date and time ('yyyy-mm-dd hh:mm:ss.mmm')."""
+    return clock.clock if isinstance(clock, Deal) else clock
+
+
+def faked_clock(env, clock, file=None):
+    """`env` with the wall clock frozen at `clock` (see wall_clock(); UTC) through libfaketime,
+    monotonic clock real. With `file`, the clock is written there and read from there at every
+    call (FAKETIME_TIMESTAMP_FILE), so that rewriting the file sets a running program's clock."""
+    env = dict(env, LD_PRELOAD=FAKETIME, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
+    if file is None:
+        return dict(env, FAKETIME=wall_clock(clock))
+    set_clock(file, clock)
+    env.pop('FAKETIME', None)  # it would take precedence over the file
+    return dict(env, FAKETIME_TIMESTAMP_FILE=file, FAKETIME_NO_CACHE='1')
+
+
+def set_clock(file, clock):
+    """Sets the clock that faked_clock(..., file) reads, at once (a new file put in place)."""
+    with open(file + '.new', 'w') as f:
+        f.write(wall_clock(clock) + '\n')
+    os.replace(file + '.new', file)
 
 
 def running(pid):
@@ -170,7 +190,8 @@ def start_session_bus(env):
     return bus, address
 
 
-def _stop(process, grace=5):
+def stop(process, grace=5):
+    """Ends `process` (a Popen, or None): SIGTERM, then SIGKILL after `grace` seconds."""
     if process is not None and process.poll() is None:
         process.terminate()
         try:
@@ -283,7 +304,7 @@ class XSession:
 
     def _stop(self):
         for p in (self.wm, self.xvfb, self.bus):
-            _stop(p)
+            stop(p)
         if self.wm_log:
             self.wm_log.close()
 
@@ -318,15 +339,26 @@ class XSession:
 
 class Program:
     """The zorvanka binary in a session (X11 or Wayland) whose `env` it takes (or `env`, when given),
-    its wall clock frozen at `clock` (UTC; None: the real one), monotonic clock real; its stderr
-    kept for the messages of failed checks."""
+    its wall clock frozen at `clock` (a Deal or a date and time, UTC; None: the real one) and set
+    again by set_clock(), monotonic clock real; its stderr kept for the messages of failed checks."""
 
     def __init__(self, session, binary, clock=MIDNIGHT, extra_env=None, wrapper=(), env=None):
         self.session = session
         env = env or session.env
-        env = dict(faked_clock(env, clock) if clock else env, **(extra_env or {}))
+        self.clock_file = None
+        if clock:
+            handle, self.clock_file = tempfile.mkstemp(prefix='zorvanka-clock-')
+            os.close(handle)
+            env = faked_clock(env, clock, self.clock_file)
+        env = dict(env, **(extra_env or {}))
         self.log = tempfile.TemporaryFile(mode='w+')
         self.process = subprocess.Popen([*wrapper, binary], env=env, stdout=subprocess.DEVNULL, stderr=self.log)
+
+    def set_clock(self, clock):
+        """Freezes the running program's wall clock at `clock` from now on (the next deal takes it)."""
+        if self.clock_file is None:
+            raise AssertionError('set_clock: this program runs on the real clock')
+        set_clock(self.clock_file, clock)
 
     def explain(self, what):
         """`what`, followed by everything the program wrote on stderr so far (sanitizer and
@@ -339,6 +371,9 @@ class Program:
             self.process.kill()
             self.process.wait(5)
         self.log.close()
+        if self.clock_file:
+            os.unlink(self.clock_file)
+            self.clock_file = None
 
     def output(self):
         if self.log.closed:
@@ -429,20 +464,3 @@ class Game(Program):
         self.session.x('xdotool', 'key', '--clearmodifiers', *keys)
         time.sleep(0.15)
 
-
-def parse_ppm(data):
-    parts = data.split(maxsplit=4)
-    assert parts[0] == b'P6', parts[0]
-    width, height, maximum = int(parts[1]), int(parts[2]), int(parts[3])
-    assert maximum == 255
-    pixels = parts[4]
-    rows = []
-    for y in range(height):
-        line = pixels[y * width * 3:(y + 1) * width * 3]
-        rows.append([tuple(line[i:i + 3]) for i in range(0, len(line), 3)])
-    return rows
-
-
-def decode_picture(path):
-    """A picture decoded by libjpeg-turbo's own djpeg: RGB, accurate integer IDCT."""
-    return parse_ppm(subprocess.run(['djpeg', '-dct', 'int', '-pnm', path], capture_output=True, check=True).stdout)

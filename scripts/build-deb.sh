@@ -1,20 +1,31 @@
-#!/bin/sh
-# Builds the Debian package from a clean copy of the tree (the files git knows, as they stand
-# now) into DIR (default build-deb/), then checks it with lintian: no error, no warning.
-set -eu
+#!/usr/bin/env bash
+# Builds the Debian package from a clean copy of the tree (the files git tracks, as they stand in
+# the work tree now) into DIR (default build-deb/), writes DIR/SHA256SUMS, then checks the package
+# with lintian: no error, no warning. The last line printed is the package's path.
+set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-deb}
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
-rm -rf "$out"
-mkdir -p "$out/src/zorvanka-${version%-*}"
 tree=$out/src/zorvanka-${version%-*}
-(cd "$root" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$tree" 2>/dev/null || true)
-(cd "$tree" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b >"$out/build.log" 2>&1) ||
+rm -rf "$out"
+mkdir -p "$tree"
+# Tracked files only (no build folder, nothing untracked); one deleted in the work tree but not yet
+# in git is left out. Any other copy error stops the build.
+files=()
+while IFS= read -r -d '' f; do
+  [[ -e $root/$f || -L $root/$f ]] && files+=("$f")
+done < <(git -C "$root" ls-files -z --cached)
+(cd "$root" && cp -P --parents -t "$tree" -- "${files[@]}") ||
+  { echo "build-deb: copying the tracked files into $tree failed" >&2; exit 1; }
+(cd "$tree" && DEB_BUILD_OPTIONS="parallel=${JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b >"$out/build.log" 2>&1) ||
   { tail -60 "$out/build.log" >&2; echo "build-deb: dpkg-buildpackage failed (the whole log: $out/build.log)" >&2; exit 1; }
 mv "$out"/src/*.deb "$out"/src/*.changes "$out"/src/*.buildinfo "$out/"
 rm -rf "$out/src"
 deb=$out/zorvanka_${version}_$(dpkg --print-architecture).deb
-test -f "$deb"
+test -f "$deb" || { echo "build-deb: dpkg-buildpackage wrote no $deb" >&2; exit 1; }
+# What a user compares a download with: sha256sum -c SHA256SUMS beside the packages.
+(cd "$out" && sha256sum -- *.deb >SHA256SUMS)
 # Every tag is shown (info and pedantic ones too); errors and warnings fail.
-lintian --info --pedantic --display-experimental --fail-on error,warning "$out"/*.changes
+lintian --info --pedantic --display-experimental --fail-on error,warning "$out"/*.changes ||
+  { echo "build-deb: lintian found errors or warnings in $out (above)" >&2; exit 1; }
 echo "$deb"

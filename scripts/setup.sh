@@ -17,13 +17,13 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 
-# The Windows build: Wine's 32-bit half comes from the i386 architecture, and libjpeg-turbo's
-# source from Debian's source packages. The source entries are the machine's own Debian archive
+# The Windows build: Wine's 32-bit half comes from the i386 architecture; it and the web build take
+# libjpeg-turbo's source from Debian's source packages. The source entries are the machine's own Debian archive
 # (a mirror or proxy included): a deb-src twin of each deb entry that apt knows as Debian's,
 # kept in $sources unless the machine has such entries of its own.
 refresh=no
-if printf '%s\n' "${groups[@]}" | grep -qx windows; then
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web'; then
+  if printf '%s\n' "${groups[@]}" | grep -qx windows && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
     refresh=yes
   fi
@@ -70,11 +70,23 @@ for p in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
   [ "$status" = installed ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The build's packages are debian/control's Build-Depends, listed there only (Debian's own place,
+# which dpkg-buildpackage checks): for the build group, apt installs them from there when
+# dpkg-checkbuilddeps finds one missing.
+builddeps=()
+if printf '%s\n' "${groups[@]}" | grep -qx build &&
+   ! { command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps "$here/debian/control" 2>/dev/null; }; then
+  builddeps=("$here")
+fi
+[ ${#missing[@]} -eq 0 ] && [ ${#builddeps[@]} -eq 0 ] && exit 0
 
-echo "setup: installing ${missing[*]}"
+install() {
+  [ ${#builddeps[@]} -eq 0 ] || "${sudo[@]}" apt-get build-dep -y -q --no-install-recommends "${builddeps[@]}" || return
+  [ ${#missing[@]} -eq 0 ] || "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+echo "setup: installing ${missing[*]}${builddeps:+ and the Build-Depends of debian/control}"
 # A fresh machine may have no package lists yet: refresh them once and try again.
-if ! "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+if ! install; then
   "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  install
 fi

@@ -1,14 +1,12 @@
 #!/bin/sh
-# Checks the built binary for the hardening a distribution expects, from its ELF headers.
-set -u
+# The built binary has the hardening a distribution expects, as devscripts' hardening-check reads
+# it (PIE, stack protector, _FORTIFY_SOURCE, full RELRO and immediate binding), and a stack that
+# is not executable, which hardening-check does not look at.
+set -eu
 bin=$1
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "MISSING: $1" >&2; fail=1; fi; }
-headers=$(readelf -W -h -l -d "$bin")
-symbols=$(readelf -W --dyn-syms "$bin")
-check "position-independent executable" 'echo "$headers" | grep -q "Type:.*DYN" && echo "$headers" | grep -q "FLAGS_1.*PIE"'
-check "full RELRO" 'echo "$headers" | grep -q GNU_RELRO && echo "$headers" | grep -qE "BIND_NOW|FLAGS.*NOW"'
-check "stack protector" 'echo "$symbols" | grep -q __stack_chk_fail'
-check "_FORTIFY_SOURCE" 'echo "$symbols" | grep -qE "__[a-z]+_chk@"'
-check "non-executable stack" 'echo "$headers" | grep -E "GNU_STACK" | grep -qv "RWE"'
-exit $fail
+# Control-flow protection (IBT and shadow stack) is left out: the linker marks a program with it
+# only when every object it links is marked, and Debian 12's C start files (Scrt1.o, crti.o) are not.
+hardening-check --nocfprotection "$bin"
+stack=$(readelf -W -l "$bin" | grep GNU_STACK) || { echo "$bin: no GNU_STACK header: the stack is executable" >&2; exit 1; }
+case $stack in *RWE*) echo "$bin: executable stack: $stack" >&2; exit 1 ;; esac
+echo " Non-executable stack: yes"

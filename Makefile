@@ -1,8 +1,14 @@
 # Front door: set-up, build, run and test. Everything else lives in CMake.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# The one time that every step writing a time writes (archives, installers, version texts): the
+# date of debian/changelog's last entry, as dpkg-buildpackage takes it, unless the caller sets one.
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell date -d "$$(sed -n 's/^ -- .*>  //p' debian/changelog | head -1)" +%s)
+endif
+export SOURCE_DATE_EPOCH
 
-.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall deb windows test-windows windows-dist screenshot-windows clean
+.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall deb windows test-windows windows-dist screenshot-windows reproducible clean
 
 all: build
 
@@ -72,6 +78,12 @@ screenshot-windows: windows
 # zorvanka-VERSION-setup.exe (NSIS) and SHA256SUMS, the same bytes from every build of a commit.
 windows-dist: windows
 	scripts/windows-dist.sh $(CURDIR)/$(WIN_BUILD)
+
+# Two builds of this commit from two clean clones, with build path, clock, time zone, locale, umask,
+# jobs and home all different: each artefact's SHA-256, and diffoscope's report where they differ.
+reproducible:
+	@scripts/setup.sh reproducible
+	scripts/reproducible.sh
 
 PREFIX ?= /usr/local
 install: build

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# make reproducible: builds this commit twice, from two clean clones that differ in everything a
+# build must not depend on, and compares every artefact bit for bit (diffoscope shows what differs).
+#   scripts/reproducible.sh [TARGET...]   (default: every target below that the Makefile has)
+# Exits 1 when an artefact differs or is missing, 2 when a build fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=${REPRODUCIBLE_DIR:-/tmp/zorvanka-reproducible}
+commit=$(git -C "$root" rev-parse HEAD)
+version=$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' "$root/debian/changelog")
+upstream=${version%-*}
+arch=$(dpkg --print-architecture)
+
+# The artefacts: "make target" and the file it writes, relative to the clone. One line each.
+artefacts=(
+  "deb           build-deb/zorvanka_${version}_${arch}.deb"
+  "deb           build-deb/zorvanka_${version}_${arch}.deb:usr/games/zorvanka"
+  "deb           build-deb/zorvanka-dbgsym_${version}_${arch}.deb"
+  "windows       build-windows/app/zorvanka.exe"
+  "windows-dist  build-windows/zorvanka-${upstream}-win32.zip"
+  "windows-dist  build-windows/zorvanka-${upstream}-setup.exe"
+  "web           build-web/zorvanka.html"
+)
+
+# The targets to build: those asked for, or every one of the table's that the Makefile has.
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for line in "${artefacts[@]}"; do
+    t=${line%% *}
+    grep -q "^$t:" "$root/Makefile" && [[ " ${targets[*]} " != *" $t "* ]] && targets+=("$t")
+  done
+fi
+for t in "${targets[@]}"; do
+  grep -q "^$t:" "$root/Makefile" || { echo "reproducible: the Makefile has no target '$t'" >&2; exit 2; }
+done
+[ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||
+  echo "reproducible: note: uncommitted changes are not built; the clones hold commit $commit" >&2
+
+faketime_lib=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/faketime/libfaketime.so.1
+[ -f "$faketime_lib" ] && command -v diffoscope >/dev/null ||
+  { echo "reproducible: libfaketime or diffoscope is missing: run scripts/setup.sh reproducible" >&2; exit 2; }
+
+rm -rf "$work"
+mkdir -p "$work/locale"
+# The second build's locale, made from Debian's locale sources (the locales package) into a folder
+# of its own, so that nothing of the system's configuration changes.
+localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>/dev/null ||
+  test -f "$work/locale/ru_RU.UTF-8/LC_CTYPE" ||
+  { echo "reproducible: localedef could not make ru_RU.UTF-8 (the locales package?)" >&2; exit 2; }
+
+# fake OFFSET COMMAND...: runs COMMAND with the clock OFFSET seconds ahead. libfaketime is preloaded
+# directly: the faketime wrapper names its shared memory after its own pid, and fails ("sem_open:
+# File exists") where an earlier one that was killed left its files behind.
+fake() {
+  local offset=$1
+  shift
+  env LD_PRELOAD="$faketime_lib" FAKETIME="$offset" NO_FAKE_STAT=1 "$@"
+}
+
+# build NAME CLONE TIME TZ LOCALE UMASK JOBS: clones the commit into CLONE and makes the targets
+# there with the given clock offset (libfaketime), time zone, locale, umask, jobs and home. Only the
+# clock is faked, not the files' times (NO_FAKE_STAT).
+build() (
+  name=$1 clone=$2 offset=$3 tz=$4 locale=$5 mask=$6 jobs=$7
+  home=$work/home-$name log=$work/$name.log
+  # The clone is checked out under the umask too, as a user with that umask would have it.
+  umask "$mask"
+  mkdir -p "$home" "$(dirname "$clone")"
+  git clone -q --no-local --no-hardlinks "$root" "$clone"
+  git -C "$clone" checkout -q --detach "$commit"
+  # The Windows build's libjpeg-turbo source is downloaded (apt-get source), not built: fetched here
+  # with the real clock, where build-windows.sh finds it. (dpkg-source's "touch this file now",
+  # utimensat with no times, gets garbage from libfaketime 0.9.10 and fails with EINVAL.)
+  if [[ " ${targets[*]} " == *" windows"* ]]; then
+    mkdir -p "$clone/build-windows/sources"
+    (cd "$clone/build-windows/sources" && apt-get source -q libjpeg-turbo >/dev/null 2>"$log") ||
+      { cat "$log" >&2; echo "reproducible: apt-get source libjpeg-turbo failed" >&2; exit 2; }
+  fi
+  echo "reproducible: build $name in $clone (clock $(fake "$offset" date -u '+%F %T UTC'), TZ=$tz, LC_ALL=$locale, umask $mask, $jobs jobs, HOME=$home)"
+  start=$SECONDS
+  if ! (cd "$clone" &&
+        fake "$offset" env HOME="$home" TZ="$tz" LC_ALL="$locale" LANG="$locale" LOCPATH="$work/locale" \
+          JOBS="$jobs" make "${targets[@]}") >"$log" 2>&1; then
+    tail -40 "$log" >&2
+    echo "reproducible: build $name failed (the whole log: $log)" >&2
+    exit 2
+  fi
+  echo "reproducible: build $name took $((SECONDS - start)) s"
+)
+
+a=$work/a/zorvanka
+b=$work/second-build/src/zv-checkout
+build a "$a" "+0" UTC C.UTF-8 022 8
+# b: 2 days, 3 h 17 min 17 s later, fourteen hours east of UTC, in Russian.
+build b "$b" "+184637" Pacific/Kiritimati ru_RU.UTF-8 002 3
+
+# A file inside a .deb ("pkg.deb:path") is taken out of it to be compared on its own.
+extract() {
+  local file=$1 out=$2
+  case $file in
+    *.deb:*) dpkg-deb --fsys-tarfile "${file%%:*}" | tar -xOf - "./${file#*:}" >"$out" ;;
+    *) cp "$file" "$out" ;;
+  esac
+}
+
+status=0
+mkdir -p "$work/compare"
+for line in "${artefacts[@]}"; do
+  read -r t path <<<"$line"
+  [[ " ${targets[*]} " == *" $t "* ]] || continue
+  name=$(basename "${path//:/__}")
+  fa=$work/compare/a-$name fb=$work/compare/b-$name
+  if ! extract "$a/$path" "$fa" 2>/dev/null || ! extract "$b/$path" "$fb" 2>/dev/null; then
+    echo "MISSING    $path (make $t wrote no such file)"
+    status=1
+    continue
+  fi
+  sa=$(sha256sum <"$fa" | cut -d' ' -f1)
+  sb=$(sha256sum <"$fb" | cut -d' ' -f1)
+  if [ "$sa" = "$sb" ]; then
+    echo "$sa  $path  identical"
+  else
+    echo "$sa  $path  (build a)"
+    echo "$sb  $path  (build b)  DIFFERENT:"
+    diffoscope --text "$work/compare/$name.diff" --max-text-report-size 0 "$fa" "$fb" >/dev/null 2>&1 || true
+    head -c 20000 "$work/compare/$name.diff"
+    echo "(the whole diffoscope report: $work/compare/$name.diff)"
+    status=1
+  fi
+done
+exit $status

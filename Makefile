@@ -8,7 +8,7 @@ SOURCE_DATE_EPOCH := $(shell date -d "$$(sed -n 's/^ -- .*>  //p' debian/changel
 endif
 export SOURCE_DATE_EPOCH
 
-.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall deb windows test-windows windows-dist screenshot-windows reproducible clean
+.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall deb windows test-windows windows-dist screenshot-windows web test-web reproducible clean
 
 all: build
 
@@ -85,6 +85,16 @@ reproducible:
 	@scripts/setup.sh reproducible
 	scripts/reproducible.sh
 
+# The web page, built with Debian's emscripten (libjpeg-turbo from Debian's source package):
+# build-web/zorvanka.html, one page that plays offline. Its tests drive it in headless Chromium.
+WEB_BUILD ?= build-web
+web:
+	@scripts/setup.sh web
+	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD)
+
+test-web: web
+	cd $(WEB_BUILD) && ctest --output-on-failure
+
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -94,4 +104,4 @@ uninstall:
 
 # Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) build-release build-fuzz build-deb
+	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-release build-fuzz build-deb

@@ -15,6 +15,6 @@ export NODE_PATH=/usr/share/nodejs
 prefix_map="-ffile-prefix-map=$root=."
 cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DZORVANKA_HARDEN=OFF -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
-  -DBUILD_TESTING=OFF -DLIBJPEG_SOURCE="$source" >/dev/null
+  -DBUILD_TESTING=ON -DLIBJPEG_SOURCE="$source" >/dev/null
 cmake --build "$out" -j 8
 echo "$out/zorvanka.html"

@@ -49,6 +49,8 @@ class WebBackend : public TBackend {
   // The page's unit is the CSS pixel, 96 to the inch whatever the device; the device's own
   // pixels are the canvases' business (WebCanvas).
   int ScreenPixelsPerInch() const override { return 96; }
+  // The page's controls keep their sizes in CSS pixels.
+  int ControlPixelsPerInch() const override { return 96; }
   TSize ScreenSize() const override { return {JsScreenWidth(), JsScreenHeight()}; }
   int TextHeight(const TFont& font, const String&) const override {
     return JsLineHeight(ToUtf8(font.Name()).c_str(), font.Height(), static_cast<int>(font.Style()));

@@ -542,9 +542,9 @@ const Zv = (() => {
   let altAlone = false;
   document.addEventListener('keydown', (event) => {
     if (ended) return;
+    altAlone = event.key === 'Alt' && !dialog && !event.repeat;
     if (dialog) return dialogKey(event);
     if (menuMode) return menuKey(event);
-    altAlone = event.key === 'Alt';
     if (event.key === 'F10' && !event.altKey && !event.ctrlKey && !event.shiftKey) {
       event.preventDefault();
       return enterMenuMode();
@@ -617,7 +617,7 @@ const Zv = (() => {
       } else {
         b.textContent = caption;
       }
-      b.addEventListener('click', () => post(Event.DialogButton, index));
+      b.addEventListener('click', () => post(Event.DialogButton, 0, index));
       client.append(b);
       return b;
     });
@@ -730,15 +730,35 @@ const Zv = (() => {
   };
 })();
 
+// Bytes the page carries as base64 text.
+function zvBytes(text) {
+  const table = new Uint8Array(128);
+  const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+  for (let i = 0; i < 64; i++) table[letters.charCodeAt(i)] = i;
+  const padding = text.endsWith('==') ? 2 : text.endsWith('=') ? 1 : 0;
+  const bytes = new Uint8Array(text.length / 4 * 3 - padding);
+  for (let i = 0, j = 0; i < text.length; i += 4) {
+    const n = (table[text.charCodeAt(i)] << 18) | (table[text.charCodeAt(i + 1)] << 12) |
+              (table[text.charCodeAt(i + 2)] << 6) | table[text.charCodeAt(i + 3)];
+    bytes[j++] = n >> 16;
+    if (j < bytes.length) bytes[j++] = (n >> 8) & 255;
+    if (j < bytes.length) bytes[j++] = n & 255;
+  }
+  return bytes;
+}
+
 // The emscripten runtime's settings: the module's bytes come with the page, nothing is fetched.
 var Module = {
-  wasmBinary: Uint8Array.from(atob(ZV_WASM), (c) => c.charCodeAt(0)),
+  wasmBinary: zvBytes(ZV_WASM),
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
-  onExit: (code) => Zv.programEnded(code),
+  onRuntimeInitialized: () => {
+    Module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true})
+      .then((code) => Zv.programEnded(code), (error) => Zv.failed(String(error)));
+  },
   onAbort: (what) => Zv.failed(String(what)),
   preRun: [() => {
     addRunDependency('window-font');
-    Zv.loadFont(Uint8Array.from(atob(ZV_FONT), (c) => c.charCodeAt(0))).then(() => removeRunDependency('window-font'));
+    Zv.loadFont(zvBytes(ZV_FONT)).then(() => removeRunDependency('window-font'));
   }],
 };

@@ -5,13 +5,18 @@ import base64
 import json
 import os
 import shutil
+import signal
+import sys
 import tempfile
+import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 CHROMIUM = '/usr/bin/chromium'
 CHROMEDRIVER = '/usr/bin/chromedriver'
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'x11'))
+from xsession import MARKER, marked_processes  # noqa: E402
 
 
 class Browser:
@@ -29,8 +34,12 @@ class Browser:
         if os.geteuid() == 0:
             options.add_argument('--no-sandbox')  # Chromium's sandbox refuses to run as root
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL', 'performance': 'ALL'})
+        # The browser's processes carry a marker of their own, so that none outlives close() (and
+        # CI's check for leftovers sees any that would).
+        self.marker = 'web-%d-%d' % (os.getpid(), id(self))
+        env = dict(os.environ, **{MARKER: self.marker})
         try:
-            self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+            self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, env=env), options=options)
         except Exception:
             shutil.rmtree(self.profile, ignore_errors=True)
             raise
@@ -65,6 +74,14 @@ class Browser:
         try:
             self.driver.quit()
         finally:
+            end = time.monotonic() + 5
+            while marked_processes(self.marker) and time.monotonic() < end:
+                time.sleep(0.05)
+            for pid, _ in marked_processes(self.marker):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
             shutil.rmtree(self.profile, ignore_errors=True)
 
     def __enter__(self):

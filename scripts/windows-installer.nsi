@@ -87,4 +87,8 @@ Section "Uninstall"
   RMDir "$INSTDIR"  ; only if empty: files the user put there stay
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; The uninstaller runs from a copy of itself in the temporary folder, which it cannot take away
+  ; while it runs: the copy and its folder go at the next start of Windows.
+  Delete /REBOOTOK "$EXEPATH"
+  RMDir /REBOOTOK "$EXEDIR"
 SectionEnd

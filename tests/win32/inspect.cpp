@@ -1,9 +1,10 @@
 // Prints, as JSON on stdout, what another process sees of Zorvanka's windows under Windows or
-// Wine: the main window's title, frame, client area, screen origin and menu; each button's
-// caption, visibility, place and focus; and the question box's title, text and buttons while it
-// is open.
+// Wine: the main window's title, frame, client area, screen origin, menu and program file; each
+// button's caption, visibility, place and focus; and the question box's title, text and buttons
+// while it is open, with where its text's ink lies when drawn whole.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -84,6 +85,20 @@ std::string Children(HWND parent) {
   return out + "]";
 }
 
+// The file of the program that runs `window`.
+std::wstring ProgramFile(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  wchar_t path[MAX_PATH] = L"";
+  DWORD size = MAX_PATH;
+  if (process) {
+    if (!QueryFullProcessImageNameW(process, 0, path, &size)) path[0] = 0;
+    CloseHandle(process);
+  }
+  return path;
+}
+
 std::string Window(HWND window) {
   RECT frame, client;
   GetWindowRect(window, &frame);
@@ -101,7 +116,7 @@ std::string Window(HWND window) {
   const std::string ownedBy = owner ? "{\"class\": " + Json(ClassOf(owner)) + ", \"title\": " + Json(Text(owner)) +
                                           ", \"visible\": " + (IsWindowVisible(owner) ? "true" : "false") + "}"
                                     : "null";
-  return "{\"title\": " + Json(Text(window)) + ", \"owner\": " + ownedBy + ", \"frame\": " + Rect(frame) + ", \"client\": " + Rect(client) +
+  return "{\"title\": " + Json(Text(window)) + ", \"program\": " + Json(ProgramFile(window)) + ", \"owner\": " + ownedBy + ", \"frame\": " + Rect(frame) + ", \"client\": " + Rect(client) +
          ", \"client_origin\": " + place + ", \"enabled\": " + (IsWindowEnabled(window) ? "true" : "false") +
          ", \"style\": " + styles + ", \"menu\": " + Menu(GetMenu(window)) + ", \"children\": " + Children(window) + "}";
 }
@@ -124,14 +139,64 @@ std::string WindowFont(HDC screen) {
   return "{\"face\": " + Json(face) + ", \"zero_height\": " + height + "}";
 }
 
+// Where the ink of `text` lies when the system's message-box font draws it whole (black on white,
+// left-aligned, unclipped), line by line: [left, top, right, bottom] from the text's origin, the
+// right and bottom edges exclusive. The dialog's own drawing of its text is held against this.
+std::string TextInk(const std::wstring& text) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  constexpr int width = 2000, height = 600;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  const HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  DrawTextW(dc, text.c_str(), -1, &all, DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS);
+  GdiFlush();
+  const auto* pixels = static_cast<const unsigned char*>(bits);
+  const auto inked = [pixels](int x, int y) {
+    const unsigned char* p = pixels + 4 * (static_cast<std::size_t>(y) * width + x);
+    return p[0] + p[1] + p[2] < 3 * 128;
+  };
+  std::string out = "{\"line_height\": " + std::to_string(tm.tmHeight) + ", \"lines\": [";
+  int lines = 1;
+  for (std::size_t at = text.find(L'\r'); at != std::wstring::npos; at = text.find(L'\r', at + 1)) ++lines;
+  for (int line = 0; line < lines; ++line) {
+    int left = width, top = height, right = 0, bottom = 0;
+    for (int y = line * tm.tmHeight; y < (line + 1) * tm.tmHeight && y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (inked(x, y)) left = std::min(left, x), right = std::max(right, x + 1), top = std::min(top, y), bottom = y + 1;
+    out += (line ? ", [" : "[") + std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(right) + ", " +
+           std::to_string(bottom) + "]";
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  DeleteObject(font);
+  return out + "]}";
+}
+
 int main() {
   HWND form = FindWindowW(L"ZorvankaForm", nullptr);
   HWND dialog = FindWindowW(L"ZorvankaDialog", nullptr);
   HDC screen = GetDC(nullptr);
-  std::printf("{\"ppi\": %d, \"screen\": [%d, %d], \"window_font\": %s,\n\"form\": %s,\n\"dialog\": %s}\n",
+  const bool asking = dialog && IsWindowVisible(dialog);
+  HWND label = asking ? FindWindowExW(dialog, nullptr, L"Static", nullptr) : nullptr;
+  std::printf("{\"ppi\": %d, \"screen\": [%d, %d], \"window_font\": %s,\n\"form\": %s,\n\"dialog\": %s,\n\"text_ink\": %s}\n",
               GetDeviceCaps(screen, LOGPIXELSY), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-              WindowFont(screen).c_str(), form ? Window(form).c_str() : "null",
-              dialog && IsWindowVisible(dialog) ? Window(dialog).c_str() : "null");
+              WindowFont(screen).c_str(), form ? Window(form).c_str() : "null", asking ? Window(dialog).c_str() : "null",
+              label ? TextInk(Text(label)).c_str() : "null");
   ReleaseDC(nullptr, screen);
   return form ? 0 : 1;
 }

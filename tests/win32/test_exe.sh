@@ -1,7 +1,8 @@
 #!/bin/sh
 # The shipped Windows program as Windows sees the file: PE32, GUI, Intel 80386; only system DLLs
 # imported; the 32 x 32, 16-colour icon; the version block 1.0.0.1 for 32-bit Windows, US English
-# with code page 1252 and an empty FileDescription; no trace of the tests' clock.
+# with code page 1252 and an empty FileDescription; an application manifest that declares system
+# DPI awareness and keeps the classic controls; no trace of the tests' clock.
 set -eu
 exe=$1
 fail() { echo "$exe: $*" >&2; exit 1; }
@@ -20,5 +21,16 @@ printf "%s\n" "$rc" | grep -q 'FILETYPE 0x1$' || fail "not an application"
 printf "%s\n" "$rc" | grep -q 'BLOCK "040904E4"' || fail "not US English, code page 1252"
 printf "%s\n" "$rc" | grep -q 'VALUE "FileDescription", ""' || fail "FileDescription not empty"
 printf "%s\n" "$rc" | grep -q 'VALUE "Translation", 0x409, 1252' || fail "translation"
+# The manifest as windres writes it back: quoted lines, quotes doubled. Windows refuses to start a
+# program whose manifest is not well-formed XML.
+manifest=$(printf "%s\n" "$rc" | sed -n '/^1 24 /,/^END/p' | sed -n 's/^  "\(.*\)\\n"$/\1/p' | sed 's/""/"/g')
+[ -n "$manifest" ] || fail "no application manifest (resource 1 of type 24)"
+printf "%s\n" "$manifest" | python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.read())' ||
+  fail "the manifest is not well-formed XML"
+printf "%s\n" "$manifest" | grep -q '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' ||
+  fail "the manifest does not declare system DPI awareness"
+! printf "%s\n" "$manifest" | grep -q 'dpiAwareness\|PerMonitor' || fail "the manifest declares more than system DPI awareness"
+! printf "%s\n" "$manifest" | grep -q 'Microsoft.Windows.Common-Controls' ||
+  fail "the manifest asks for Common Controls 6, whose visual styles replace the classic controls"
 echo "imports:" $imports
-echo "$(stat -c %s "$exe") bytes; icon and version block as designed"
+echo "$(stat -c %s "$exe") bytes; icon, version block and manifest as designed"

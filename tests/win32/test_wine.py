@@ -1,6 +1,7 @@
 """The Windows program (the tests' build, which takes its wall clock from the harness) under Wine
 in Xvfb with openbox, driven by real input events (XTest through xdotool) and read from outside:
-the X server's view, and the Win32 view of the inspector (zorvanka-inspect.exe, run beside it)."""
+the X server's view (screenshots), and the Win32 view of the inspector (zorvanka-inspect.exe,
+run beside it)."""
 import glob
 import json
 import os
@@ -11,22 +12,23 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'x11'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'x11'))
+import deals  # noqa: E402
 import xsession  # noqa: E402
-from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, PITCH, XSession, cell_centre  # noqa: E402
+from deals import DIALOG_LINES, GRID_TOP, MIDNIGHT, NOON, PITCH, SOLVED_DEAL  # noqa: E402
+from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, XSession, cell_box, cell_centre, scaled  # noqa: E402
 
-EXE = os.environ['ZORVANKA_EXE']
-INSPECT = os.environ['ZORVANKA_INSPECT']
-MIDNIGHT = '00:00:00.000'     # 4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12
-SOLVED_DEAL = '00:01:13.766'  # the solved order
-LINES = '            Поздравляем!\r\n          Вы выиграли ! ! !\r\n      Желаете продолжить?'
+EXE = os.environ.get('ZORVANKA_EXE', '')
+INSPECT = os.environ.get('ZORVANKA_INSPECT', '')
 
 
 class Wine:
-    """A Wine prefix of its own in an X session, with the fonts a Windows system has: Wine's
-    "MS Sans Serif" (the window font as designed) in C:\\Windows\\Fonts."""
+    """A Wine prefix of its own in an X session, at `ppi` pixels per inch (the prefix's LogPixels,
+    as Windows' display scale sets it), with the fonts a Windows system has: Wine's raster
+    "MS Sans Serif" for 96 and for 120 pixels per inch in C:\\Windows\\Fonts."""
 
-    def __init__(self, session):
+    def __init__(self, session, ppi=96):
         self.session = session
         self.prefix = tempfile.mkdtemp(prefix='zorvanka-wine-')
         self.env = dict(session.env, WINEPREFIX=self.prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=')
@@ -35,8 +37,30 @@ class Wine:
         subprocess.run(['wineserver', '--wait'], env=self.env, timeout=120)
         fonts = os.path.join(self.prefix, 'drive_c', 'windows', 'Fonts')
         os.makedirs(fonts, exist_ok=True)
-        for font in glob.glob('/usr/share/wine/fonts/sserife*.fon'):
+        found = sorted(glob.glob('/usr/share/wine/fonts/sserife*.fon') + glob.glob('/usr/share/wine/fonts/sseriff*.fon'))
+        if not found:
+            raise AssertionError('no sserife*.fon in /usr/share/wine/fonts: is fonts-wine installed?')
+        for font in found:
             shutil.copy(font, fonts)
+        if ppi != 96:
+            self.run('reg', 'add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t', 'REG_DWORD', '/d', str(ppi), '/f')
+            subprocess.run(['wineserver', '--wait'], env=self.env, timeout=60)
+
+    def run(self, *args, timeout=60):
+        """Runs a Windows program of the prefix (wine ARGS...) to its end; its output."""
+        done = subprocess.run(['wine', *args], env=self.env, capture_output=True, text=True, timeout=timeout)
+        if done.returncode != 0:
+            raise AssertionError(f'wine {" ".join(args)} ended with {done.returncode}: {done.stderr.strip()[-2000:]}')
+        return done.stdout
+
+    def unix_path(self, windows_path):
+        return subprocess.run(['winepath', '-u', windows_path], env=self.env, capture_output=True, text=True,
+                              check=True, timeout=60).stdout.strip()
+
+    def inspect(self):
+        """What the inspector sees of Zorvanka's windows (see inspect.cpp)."""
+        out = subprocess.run(['wine', INSPECT], env=self.env, capture_output=True, text=True, timeout=60).stdout
+        return json.loads(out)
 
     def close(self):
         subprocess.run(['wineserver', '--kill'], env=self.env, timeout=60)
@@ -44,15 +68,16 @@ class Wine:
 
 
 class Program(xsession.Program):
-    """The tests' build of the exe under Wine, its wall clock named by the harness; ready once it
-    has mapped its window and dealt."""
+    """An exe under Wine (by default the tests' build, its wall clock at `deal`'s time); ready
+    once it has mapped its window and dealt."""
 
-    def __init__(self, wine, clock):
-        super().__init__(wine.session, EXE, clock=None, extra_env={'ZORVANKA_TEST_CLOCK': clock}, wrapper=('wine',),
-                         env=wine.env)
+    def __init__(self, wine, deal=MIDNIGHT, exe=None):
+        extra = {'ZORVANKA_TEST_CLOCK': deal.time} if deal else {}
+        super().__init__(wine.session, exe or EXE, clock=None, extra_env=extra, wrapper=('wine',), env=wine.env)
         self.wine = wine
         self.window = wine.session.wait_for(self._window, lambda: self.explain('the window did not map'), timeout=90)
         self.state = wine.session.wait_for(self._dealt, lambda: self.explain('no deal'), timeout=30)
+        self.scale = (self.state['ppi'], 96)
 
     def _window(self):
         if self.process.poll() is not None:
@@ -65,24 +90,33 @@ class Program(xsession.Program):
         return state if state['form'] and any(t['text'] == '0' for t in self.tiles(state)) else None
 
     def inspect(self):
-        out = subprocess.run(['wine', INSPECT], env=self.wine.env, capture_output=True, text=True, timeout=60).stdout
-        return json.loads(out)
+        return self.wine.inspect()
 
     @staticmethod
     def tiles(state):
         return [c for c in state['form']['children'] if c['class'] == 'Button']
 
     def board(self, state=None):
-        """The captions by cell, row by row, with the hidden tile as 0."""
-        cells = ['?'] * 16
-        for tile in self.tiles(state or self.inspect()):
-            x, y = tile['rect'][:2]
-            cells[x // PITCH + 4 * ((y - GRID_TOP) // PITCH)] = tile['text'] if tile['visible'] else '0'
-        return ' / '.join(' '.join(cells[r * 4:r * 4 + 4]) for r in range(4))
+        """The board as deals.board() writes it, from the tiles the inspector sees at 96 pixels per inch."""
+        return deals.board([(t['rect'][0], t['rect'][1], t['text']) for t in self.tiles(state or self.inspect())
+                            if t['visible']], (0, GRID_TOP), PITCH)
+
+    def screenshot(self, rect, origin):
+        """The screen's pixels in `rect` ([left, top, width, height] from `origin`, a point on the
+        screen), as rows of (r, g, b)."""
+        left, top, width, height = rect
+        data = subprocess.run(['import', '-window', 'root', '-crop', f'{width}x{height}+{origin[0] + left}+{origin[1] + top}',
+                               '-depth', '8', 'ppm:-'], env=self.wine.session.env, capture_output=True, check=True,
+                              timeout=30).stdout
+        return deals.parse_ppm(data)
+
+    def client_screenshot(self):
+        form = self.inspect()['form']
+        return self.screenshot([0, 0, *form['client'][2:]], form['client_origin'])
 
     def click_cell(self, cell):
         x, y = self.state['form']['client_origin']
-        cx, cy = cell_centre(cell)
+        cx, cy = cell_centre(cell, self.scale)
         self.wine.session.x('xdotool', 'mousemove', str(x + cx), str(y + cy), 'click', '1')
         time.sleep(0.3)
 
@@ -91,7 +125,92 @@ class Program(xsession.Program):
         time.sleep(0.3)
 
 
-class WindowsProgram(unittest.TestCase):
+def inked(pixel):
+    """Text ink: darker than mid-grey (the text is black on the button face)."""
+    return sum(pixel) < 3 * 128
+
+
+def ink_columns(rows, box):
+    """The ink in `box` (left, top, right, bottom; right and bottom inclusive) of a screenshot:
+    (top row, bottom row, [(first, last) column of each run of inked columns]), or None."""
+    left, top, right, bottom = box
+    columns, ink_rows = [], []
+    for x in range(left, right + 1):
+        if any(inked(rows[y][x]) for y in range(top, bottom + 1)):
+            columns.append(x)
+    for y in range(top, bottom + 1):
+        if any(inked(rows[y][x]) for x in range(left, right + 1)):
+            ink_rows.append(y)
+    if not columns:
+        return None
+    runs = [[columns[0], columns[0]]]
+    for x in columns[1:]:
+        if x == runs[-1][1] + 1:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return ink_rows[0], ink_rows[-1], runs
+
+
+class Checks:
+    """What a player sees, measured from screenshots of the real window at the prefix's density."""
+
+    def check_tiles(self, program, deal):
+        """The numbers of the deal in the tiles stand at least 20 pixels tall at 96 pixels per inch
+        (in proportion above), and the two digits of 10 .. 15 lie no further apart than a digit is
+        wide (the width of the "0" of 10)."""
+        ppi = program.state['ppi']
+        shot = program.client_screenshot()
+        measured = {}
+        for number in range(10, 16):
+            # Inside the tile, clear of its frame, the focus rectangle and the default button's border.
+            box = cell_box(deal.cell_of(number), scaled(10, program.scale), program.scale)
+            ink = ink_columns(shot, box)
+            self.assertIsNotNone(ink, f'no ink in the tile of {number} (cell {deal.cell_of(number)}), box {box}')
+            measured[number] = ink
+        zero = measured[10][2][-1]
+        digit = zero[1] - zero[0] + 1
+        for number, (top, bottom, runs) in measured.items():
+            height = bottom - top + 1
+            self.assertGreaterEqual(height, (20 * ppi + 95) // 96,
+                                    f'at {ppi} ppi the ink of {number} is {height} px tall, runs {runs}')
+            gaps = [b[0] - a[1] - 1 for a, b in zip(runs, runs[1:])]
+            self.assertLessEqual(max(gaps, default=0), digit,
+                                 f'at {ppi} ppi the digits of {number} stand {gaps} px apart (ink columns {runs}), '
+                                 f'wider than the "0" of 10 ({digit} px)')
+
+    def check_dialog(self, program, state):
+        """The win dialog's text: every line inked out to its last glyph, as the system's message
+        font draws it whole (the inspector's drawing); buttons 75 x 23 scaled with the screen."""
+        ppi = state['ppi']
+        dialog = state['dialog']
+        label = next((c for c in dialog['children'] if c['class'] == 'Static'), None)
+        self.assertIsNotNone(label, f'the dialog has no text window: {dialog["children"]}')
+        reference = state['text_ink']
+        self.assertEqual(len(reference['lines']), len(DIALOG_LINES), reference)
+        # From the text window's corner to the dialog's right edge: ink drawn past the window counts.
+        left, top, _, height = label['rect']
+        text = program.screenshot([left, top, dialog['client'][2] - left, height], dialog['client_origin'])
+        found = []
+        height = reference['line_height']
+        for line in range(len(reference['lines'])):
+            band = (0, min(line * height, len(text) - 1), len(text[0]) - 1, min((line + 1) * height - 1, len(text) - 1))
+            ink = ink_columns(text, band)
+            found.append(None if ink is None else (ink[2][0][0], ink[2][-1][1] + 1))
+        expected = [(left, right) for left, _, right, _ in reference['lines']]
+        problems = []
+        if found != expected:
+            problems.append(f'the lines are inked over columns {found} of the text window {label["rect"]}, '
+                            f'drawn whole over {expected}')
+        buttons = [c for c in dialog['children'] if c['class'] == 'Button']
+        size = [scaled(75, (ppi, 96)), scaled(23, (ppi, 96))]
+        if [b['rect'][2:] for b in buttons] != [size, size]:
+            problems.append(f'the buttons are {[b["rect"][2:] for b in buttons]}, not {size}')
+        if problems:
+            self.fail(f'the win dialog at {ppi} ppi: ' + '; '.join(problems))
+
+
+class WindowsProgram(Checks, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = XSession()
@@ -102,18 +221,27 @@ class WindowsProgram(unittest.TestCase):
         cls.wine.close()
         cls.session.close()
 
-    def start(self, clock=MIDNIGHT):
-        program = Program(self.wine, clock)
+    def start(self, deal=MIDNIGHT):
+        program = Program(self.wine, deal)
         self.addCleanup(program.close)
         return program
 
     def wait(self, predicate, program, what):
         return self.session.wait_for(predicate, lambda: program.explain(what), timeout=20)
 
+    def wait_board(self, program, board, what):
+        seen = []
+        self.session.wait_for(lambda: seen.append(program.board()) or seen[-1] == board,
+                              lambda: program.explain(f'{what}: the board is {seen[-1] if seen else "unread"}, not {board}'),
+                              timeout=20)
+
     def test_window(self):
-        """Caption, frame at (211, 348), client 416 x 440 in "MS Sans Serif", a fixed frame with
-        system menu and minimise box but no maximise box, the midnight deal, Button1 focused."""
-        program = self.start()
+        """Caption, frame at (211, 348), client 416 x 440, a fixed frame with system menu and
+        minimise box but no maximise box, the noon deal, Button1 focused; the window font is the
+        raster "MS Sans Serif" at -11, whose "0" measures 13, so the layout stays as designed (a
+        height one pixel off is a size the raster face lacks: its outline twin would measure
+        otherwise and the layout would scale); the tiles' numbers readable."""
+        program = self.start(NOON)
         state = program.state
         form = state['form']
         self.assertEqual(form['title'], 'Zorvanka.')
@@ -121,31 +249,33 @@ class WindowsProgram(unittest.TestCase):
         self.assertEqual(form['owner'], {'class': 'ZorvankaApplication', 'title': 'Zorvanka', 'visible': True})
         self.assertEqual(form['frame'][:2], [211, 348])
         self.assertEqual(form['client'][2:], [CLIENT_WIDTH, CLIENT_HEIGHT])
-        self.assertEqual(state['window_font']['face'], 'MS Sans Serif')
+        self.assertEqual(state['window_font'], {'face': 'MS Sans Serif', 'zero_height': 13})
         self.assertEqual(form['style'], {'sysmenu': True, 'minimize': True, 'maximize': False, 'sizeable': False})
-        self.assertEqual(program.board(state), '4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12')
+        self.assertEqual(program.board(state), NOON.board)
         first = next(t for t in program.tiles(state) if t['rect'][:2] == [0, GRID_TOP])
-        self.assertTrue(first['focused'] and first['default'])
+        self.assertEqual((first['focused'], first['default']), (True, True), f'Button1: {first}')
         strip = next(c for c in form['children'] if c['class'] == 'ZorvankaStrip')
         self.assertEqual(strip['rect'], [0, 0, CLIENT_WIDTH, 25])
         self.assertIn('_NET_WM_ICON(CARDINAL) = \tIcon (32 x 32)',
                       self.session.x('xprop', '-id', program.window, '_NET_WM_ICON', check=False))
+        self.check_tiles(program, NOON)
 
     def test_clicks_keys_menu_and_exit(self):
-        """A click slides a neighbour into the gap, Tab and Space slide another, "New" deals
-        again, and "Exit" ends the program with exit code 0."""
-        program = self.start()
-        program.click_cell(0)  # not next to the gap
-        program.click_cell(6)
-        self.wait(lambda: program.board() == '4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12', program, 'no move')
-        program.key(*['Tab'] * 6)  # from the window itself: Button1, then on to Button6 (cell 5)
+        """A click slides a neighbour into the gap; Tab passes over the hidden tile of the gap and
+        Space slides the tile it reaches; "New" deals again, and "Exit" ends the program with 0."""
+        program = self.start(NOON)
+        program.click_cell(15)  # not next to the gap (cell 1)
+        program.click_cell(5)
+        self.wait_board(program, '10 5 2 4 / 15 0 14 6 / 9 1 3 7 / 13 8 11 12', 'no move')
+        # From the window itself: Button1 .. Button5, then over the gap's Button6 to Button7 (cell 6).
+        program.key(*['Tab'] * 6)
         program.key('space')
-        self.wait(lambda: program.board() == '4 6 2 8 / 1 0 5 7 / 9 10 11 3 / 13 14 15 12', program, 'no key move')
+        self.wait_board(program, '10 5 2 4 / 15 14 0 6 / 9 1 3 7 / 13 8 11 12', 'Tab and Space moved no tile across the gap')
         x, y = program.state['form']['client_origin']
         self.session.x('xdotool', 'mousemove', str(x + 20), str(y - 10), 'click', '1')  # "Game" on the menu bar
         time.sleep(0.5)
         self.session.x('xdotool', 'mousemove', str(x + 30), str(y + 10), 'click', '1')  # "New"
-        self.wait(lambda: program.board() == '4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12', program, 'no new deal')
+        self.wait_board(program, NOON.board, 'no new deal')
         self.session.x('xdotool', 'mousemove', str(x + 20), str(y - 10), 'click', '1')
         time.sleep(0.5)
         self.session.x('xdotool', 'mousemove', str(x + 30), str(y + 30), 'click', '1')  # "Exit"
@@ -153,51 +283,66 @@ class WindowsProgram(unittest.TestCase):
 
     def won(self):
         program = self.start(SOLVED_DEAL)
-        self.assertEqual(program.board(), '1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 15 0')
+        self.assertEqual(program.board(), SOLVED_DEAL.board)
         program.click_cell(0)
         state = self.wait(lambda: (lambda s: s if s['dialog'] else None)(program.inspect()), program, 'no win dialog')
         return program, state
 
     def test_win_dialog(self):
         """The win dialog: title "Zorvanka", the three lines with their leading spaces (as wide
-        characters), "&Yes" (focused, default) left of "&No", centred on the screen, the window
-        behind disabled with every tile hidden; Esc answers No and the program ends with 0."""
+        characters), each inked to its last glyph, "&Yes" (focused, default) left of "&No", both
+        75 x 23, centred on the screen, the window behind disabled with every tile hidden; Esc
+        answers No and the program ends with 0."""
         program, state = self.won()
         dialog = state['dialog']
         self.assertEqual(dialog['title'], 'Zorvanka')
         texts = [c['text'] for c in dialog['children'] if c['class'] == 'Static']
-        self.assertEqual(texts, [LINES])
+        self.assertEqual(texts, ['\r\n'.join(DIALOG_LINES)])
         buttons = [c for c in dialog['children'] if c['class'] == 'Button']
         self.assertEqual(sorted(b['text'] for b in buttons), ['&No', '&Yes'])
         yes = next(b for b in buttons if b['text'] == '&Yes')
         no = next(b for b in buttons if b['text'] == '&No')
-        self.assertTrue(yes['focused'] and yes['default'])
+        self.assertEqual((yes['focused'], yes['default']), (True, True), f'"&Yes": {yes}')
         self.assertLess(yes['rect'][0], no['rect'][0])
-        self.assertEqual(yes['rect'][2], no['rect'][2])
         x, y, w, h = dialog['frame']
-        self.assertLessEqual(abs(x + w / 2 - state['screen'][0] / 2), 1)
-        self.assertLessEqual(abs(y + h / 2 - state['screen'][1] / 2), 1)
-        self.assertEqual(dialog['style']['maximize'] or dialog['style']['minimize'] or dialog['style']['sizeable'], False)
-        self.assertFalse(state['form']['enabled'])
-        self.assertTrue(all(not t['visible'] for t in program.tiles(state)))
+        self.assertLessEqual(abs(x + w / 2 - state['screen'][0] / 2), 1, f'frame {dialog["frame"]}, screen {state["screen"]}')
+        self.assertLessEqual(abs(y + h / 2 - state['screen'][1] / 2), 1, f'frame {dialog["frame"]}, screen {state["screen"]}')
+        self.assertEqual(dialog['style'], {'sysmenu': True, 'minimize': False, 'maximize': False, 'sizeable': False})
+        self.assertFalse(state['form']['enabled'], 'the main window takes input while the dialog is open')
+        self.assertEqual([t['text'] for t in program.tiles(state) if t['visible']], [], 'tiles left showing')
+        self.check_dialog(program, state)
         program.key('Escape')
         program.wait_exit(0)
 
     def test_win_answers(self):
-        """Y deals again; Alt+F4 on the dialog answers cancel (the picture stays, the program
-        goes on); then "N" in the next win's dialog ends the program with 0."""
+        """Tab and Shift+Tab go round the two buttons; Enter on the focused "&Yes" deals again;
+        Alt+F4 on the dialog answers cancel (the picture stays, the program goes on); then "N"
+        in the next win's dialog ends the program with 0."""
         program, _ = self.won()
-        program.key('y')
-        self.wait(lambda: (lambda s: not s['dialog'] and program.board(s) == '1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 15 0')
-                  (program.inspect()), program, 'no new deal after Yes')
+        focused = lambda: [b['text'] for b in program.inspect()['dialog']['children'] if b['focused']]
+        program.key('Tab')
+        self.assertEqual(focused(), ['&No'])
+        program.key('Tab')
+        self.assertEqual(focused(), ['&Yes'])
+        program.key('shift+Tab')
+        self.assertEqual(focused(), ['&No'])
+        program.key('shift+Tab')
+        program.key('Return')
+        self.wait(lambda: (lambda s: not s['dialog'] and program.board(s) == SOLVED_DEAL.board)(program.inspect()),
+                  program, 'no new deal after Enter on "&Yes"')
         program.click_cell(0)
         self.wait(lambda: program.inspect()['dialog'], program, 'no second win dialog')
         program.key('alt+F4')
         state = self.wait(lambda: (lambda s: s if not s['dialog'] else None)(program.inspect()), program,
                           'the dialog stayed after Alt+F4')
-        self.assertIsNone(program.process.poll())
-        self.assertTrue(state['form']['enabled'])
-        self.assertTrue(all(not t['visible'] for t in program.tiles(state)), 'cancel keeps the whole picture')
+        self.assertIsNone(program.process.poll(), 'the program ended on cancel')
+        self.assertTrue(state['form']['enabled'], 'the main window stays disabled after cancel')
+        self.assertEqual([t['text'] for t in program.tiles(state) if t['visible']], [], 'cancel keeps the whole picture')
+        program.click_cell(14)  # nothing there to click: no dialog, the program goes on
+        self.assertIsNone(program.inspect()['dialog'])
+        self.session.x('xdotool', 'windowactivate', '--sync', program.window, check=False)
+        program.key('alt+F4')
+        program.wait_exit(0)
 
     def test_close_box_ends_with_zero(self):
         """Alt+F4 on the main window ends the program at once with exit code 0."""
@@ -207,29 +352,46 @@ class WindowsProgram(unittest.TestCase):
         program.wait_exit(0)
 
 
-class ScaledWindowsProgram(unittest.TestCase):
-    """At 120 pixels per inch (Windows' 125 %, the prefix's LogPixels)."""
+class ScaledWindowsProgram(Checks, unittest.TestCase):
+    """At 120 and 144 pixels per inch (Windows' 125 % and 150 %, the prefix's LogPixels)."""
+
+    # The window font scaled (-14, -17) is a size the raster face lacks, so it is set in its
+    # outline twin (Liberation Sans under Wine), whose "0" measures this high.
+    ZERO_HEIGHT = {120: 16, 144: 19}
 
     def test_layout_fitted(self):
-        """The window font grows to -14 and "0" measures 16: the client area and every tile scale by 16/13."""
-        session = XSession()
-        self.addCleanup(session.close)
-        wine = Wine(session)
-        self.addCleanup(wine.close)
-        subprocess.run(['wine', 'reg', 'add', r'HKCU\Control Panel\Desktop', '/v', 'LogPixels', '/t', 'REG_DWORD',
-                        '/d', '120', '/f'], env=wine.env, check=True, capture_output=True, timeout=60)
-        subprocess.run(['wineserver', '--wait'], env=wine.env, timeout=60)
-        program = Program(wine, MIDNIGHT)
-        self.addCleanup(program.close)
-        state = program.state
-        self.assertEqual(state['ppi'], 120)
-        scaled = lambda v: (2 * v * 16 + 13) // 26
-        self.assertEqual(state['form']['client'][2:], [scaled(CLIENT_WIDTH), scaled(CLIENT_HEIGHT)])
-        self.assertEqual(state['form']['frame'][:2], [211, 348])  # the position is not scaled
-        last = max(program.tiles(state), key=lambda t: (t['rect'][1], t['rect'][0]))
-        self.assertEqual(last['rect'], [scaled(3 * PITCH), scaled(GRID_TOP + 3 * PITCH),
-                                        scaled(3 * PITCH + 105) - scaled(3 * PITCH),
-                                        scaled(GRID_TOP + 3 * PITCH + 105) - scaled(GRID_TOP + 3 * PITCH)])
+        """The client area and every tile scale by the height of "0" / 13; the tiles' numbers
+        readable; the win dialog's lines whole and its buttons 75 x 23 scaled with the screen."""
+        for ppi, zero in self.ZERO_HEIGHT.items():
+            with self.subTest(ppi=ppi):
+                session = XSession()
+                self.addCleanup(session.close)
+                wine = Wine(session, ppi)
+                self.addCleanup(wine.close)
+                program = Program(wine, MIDNIGHT)
+                self.addCleanup(program.close)
+                state = program.state
+                self.assertEqual(state['ppi'], ppi)
+                fit = (zero, 13)
+                self.assertEqual(state['form']['client'][2:], [scaled(CLIENT_WIDTH, fit), scaled(CLIENT_HEIGHT, fit)])
+                self.assertEqual(state['form']['frame'][:2], [211, 348])  # the position is not scaled
+                last = max(program.tiles(state), key=lambda t: (t['rect'][1], t['rect'][0]))
+                left, top = scaled(3 * PITCH, fit), scaled(GRID_TOP + 3 * PITCH, fit)
+                self.assertEqual(last['rect'], [left, top, scaled(3 * PITCH + 105, fit) - left,
+                                                scaled(GRID_TOP + 3 * PITCH + 105, fit) - top])
+                program.scale = fit
+                self.check_tiles(program, MIDNIGHT)
+                program.close()
+
+                program = Program(wine, SOLVED_DEAL)
+                self.addCleanup(program.close)
+                program.scale = fit
+                program.click_cell(0)
+                state = session.wait_for(lambda: (lambda s: s if s['dialog'] else None)(program.inspect()),
+                                         lambda: program.explain(f'no win dialog at {ppi} ppi'), timeout=20)
+                self.check_dialog(program, state)
+                program.key('Escape')
+                program.wait_exit(0)
 
 
 if __name__ == '__main__':

@@ -9,6 +9,7 @@ import sys
 import unittest
 import zipfile
 
+sys.dont_write_bytecode = True  # the source tree stays as it is
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_wine import Program, Wine, XSession  # noqa: E402
 

@@ -9,6 +9,7 @@ root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, 'build-windows')
 os.environ['ZORVANKA_EXE'] = os.path.join(build, 'app', 'zorvanka-test-clock.exe')
 os.environ['ZORVANKA_INSPECT'] = os.path.join(build, 'tests', 'win32', 'zorvanka-inspect.exe')
+sys.dont_write_bytecode = True  # the source tree stays as it is
 sys.path.insert(0, os.path.join(root, 'tests', 'win32'))
 from test_wine import MIDNIGHT, Program, Wine, XSession  # noqa: E402
 

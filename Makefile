@@ -51,6 +51,8 @@ bench:
 	@scripts/setup.sh build bench
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZORVANKA_BENCH=ON >/dev/null
 	@cmake --build build-release -j $(JOBS)
+	@scripts/setup.sh web
+	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD) >/dev/null
 	timeout 600 /usr/bin/python3 -W ignore bench/run.py build-release
 
 screenshot: build

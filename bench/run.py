@@ -162,7 +162,10 @@ def main():
     results['win_dialog_ms'] = summary(win)
     results['decode_ms'] = decode
     shutil.rmtree(session_tmp, ignore_errors=True)
+    import web  # bench/web.py: the web page beside a plain page, in headless Chromium
+    results['web'] = web.measure(os.path.join(ROOT, os.environ.get('WEB_BUILD', 'build-web'), 'zorvanka.html'), RUNS)
     report(results)
+    web.report(results['web'])
     os.makedirs(os.path.join(ROOT, 'bench', 'results'), exist_ok=True)
     stamp = results['date'][:19].replace(':', '')
     with open(os.path.join(ROOT, 'bench', 'results', f'{stamp}.json'), 'w') as f:

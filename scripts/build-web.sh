@@ -1,6 +1,6 @@
 #!/bin/sh
 # make web: fetches libjpeg-turbo's source from Debian (apt-get source, once) and builds the page
-# with Debian's emscripten into DIR (default build-web/): DIR/zorvanka.html.
+# with Debian's emscripten into DIR (default build-web/): DIR/zorvanka.html and its DIR/SHA256SUMS.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-web}
@@ -17,4 +17,6 @@ cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake"
   -DZORVANKA_HARDEN=OFF -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
   -DBUILD_TESTING=ON -DLIBJPEG_SOURCE="$source" >/dev/null
 cmake --build "$out" -j 8
+# What a download of the page is checked against (the README says how).
+(cd "$out" && sha256sum zorvanka.html > SHA256SUMS)
 echo "$out/zorvanka.html"

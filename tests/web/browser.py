@@ -64,9 +64,13 @@ class Browser:
                 urls.append(message['params']['request']['url'])
         return urls
 
-    def screenshot(self, path):
-        """The whole viewport at the device's pixels, as PNG."""
-        data = self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data']
+    def screenshot(self, path, clip=None):
+        """The viewport (or the part `clip` = [left, top, width, height] of it, in CSS pixels) at
+        the device's pixels, as PNG."""
+        args = {'format': 'png'}
+        if clip:
+            args['clip'] = dict(zip(('x', 'y', 'width', 'height'), clip), scale=1)
+        data = self.driver.execute_cdp_cmd('Page.captureScreenshot', args)['data']
         with open(path, 'wb') as f:
             f.write(base64.b64decode(data))
 

@@ -359,6 +359,23 @@ def triangle_taps(source, destination):
     return taps
 
 
+class NoWebAssemblyTest(PageCase):
+    def test_says_what_is_missing(self):
+        """In a browser without WebAssembly the page says so instead of the window."""
+        script = self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                                             {'source': 'delete globalThis.WebAssembly;'})['identifier']
+        try:
+            self.driver.get('file://' + PAGE)
+            text = wait(lambda: self.driver.execute_script(
+                "const n = document.getElementById('zv-notice'); return n.hidden ? null : n.textContent;"),
+                what='the notice')
+        finally:
+            self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script})
+        self.assertIn('it has no WebAssembly', text)
+        self.assertEqual(self.driver.execute_script("return document.querySelectorAll('.zv-window').length"), 0)
+        self.browser.console()  # the runtime's own report of what it lacks
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     requests = []
 

@@ -1,0 +1,34 @@
+#!/usr/bin/python3
+"""Remakes docs/web-chromium.png: the page's window in headless Chromium as it opens on the
+midnight deal over the second picture, as the desktop screenshots show it.
+
+usage: screenshot.py PAGE OUT.png"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser  # noqa: E402
+
+DAY_MS = 20446 * 86400 * 1000  # 2026-12-24, 00:00:00.000 UTC: the midnight deal
+
+
+def main(page, out):
+    with Browser(width=700, height=800) as browser:
+        browser.set_clock(DAY_MS, 1)  # tick 1: Image2
+        browser.driver.get('file://' + os.path.abspath(page))
+        for _ in range(400):
+            if browser.driver.execute_script("return document.querySelectorAll('.zv-client > button').length === 16"):
+                break
+            time.sleep(0.01)
+        browser.driver.execute_script('document.activeElement.blur(); document.querySelector(".zv-client > button").focus();')
+        box = browser.driver.execute_script(
+            "const r = document.querySelector('.zv-window').getBoundingClientRect();"
+            "return [r.left, r.top, r.width, r.height];")
+        browser.screenshot(out, clip=box)
+
+
+if __name__ == '__main__':
+    if len(sys.argv) != 3:
+        sys.exit(__doc__.strip().splitlines()[-1])
+    main(*sys.argv[1:])

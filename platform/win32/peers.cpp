@@ -33,11 +33,11 @@ HFONT CreateGdiFont(const TFont& font) {
   const std::wstring face = ToWide(font.Name());
   const HFONT made = create(face.c_str(), OUT_DEFAULT_PRECIS);
   // "MS Sans Serif" is a raster face with a few sizes (8 to 24 points on Windows, 8 to 12 in
-  // Wine's copy). At any other size GDI stretches a size it has: Windows by whole multiples
-  // (blocky), Wine not at all (the glyphs stay small, spread out on the stretched metrics). So
-  // where the raster face lacks the size, the text is set in "Microsoft Sans Serif", the outline
-  // face of the same design that Windows' own font substitution gives it (Wine maps the name to
-  // an outline face it has).
+  // Wine's copy). At any other size GDI gives a size it has, or one stretched by whole multiples
+  // (blocky); Wine reports the stretched metrics but draws the glyphs unstretched, small and
+  // spread apart. So where the raster face lacks the size, the text is set in "Microsoft Sans
+  // Serif", the outline face of the same design that Windows' own font substitution gives it
+  // (Wine maps the name to an outline face it has).
   if (face != L"MS Sans Serif" || font.Height() == 0) return made;
   const HDC screen = GetDC(nullptr);
   const HGDIOBJ old = SelectObject(screen, made);
@@ -61,7 +61,7 @@ HFONT CreateGdiFont(const TFont& font) {
     LOGFONTW wanted{};
     wanted.lfCharSet = picked.tmCharSet;
     lstrcpynW(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
-    EnumFontFamiliesExW(screen, &wanted, reinterpret_cast<FONTENUMPROCW>(&Sizes::Each), reinterpret_cast<LPARAM>(&sizes), 0);
+    EnumFontFamiliesExW(screen, &wanted, &Sizes::Each, reinterpret_cast<LPARAM>(&sizes), 0);
     hasSize = sizes.found;
   }
   ReleaseDC(nullptr, screen);

@@ -266,8 +266,7 @@ const Zv = (() => {
   }
 
   function setFont(id, name, height, style) {
-    const node = byId(id);
-    const el = node.kind === 'form' ? node.el : node.el;
+    const el = byId(id).el;
     el.style.font = cssFont(name, height, style);
     el.style.textDecoration = [style & 4 ? 'underline' : '', style & 8 ? 'line-through' : ''].join(' ').trim() || 'none';
   }
@@ -655,10 +654,10 @@ const Zv = (() => {
   // The lines of a text split by CR (or CR LF).
   function lines(text) { return text.split(/\r\n?/); }
   // A text's lines, each also broken at spaces to `width` when it is not 0.
-  function wrapLines(lines, width) {
-    if (!width) return lines;
+  function wrapLines(textLines, width) {
+    if (!width) return textLines;
     const out = [];
-    for (const line of lines) {
+    for (const line of textLines) {
       let current = '';
       for (const word of line.split(/(?<= )/)) {
         if (current && textWidth(messageFont, current + word.trimEnd()) > width) {
@@ -725,7 +724,7 @@ const Zv = (() => {
     setVisible, setText, setFont, focus, hasFocus, active, setIcon,
     beginPaint, endPaint, fill, line, bitmap, clip, unclip,
     createMenuItem, createMenuBar, menuCaption, menuAdd, setMenu,
-    lines, openDialog, dialogFocus, dialogFocused, closeDialog, messageTextSize, messageButtonSize,
+    lines, openDialog, dialogFocus, closeDialog, messageTextSize, messageButtonSize,
     programEnded, failed,
   };
 })();

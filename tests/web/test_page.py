@@ -189,6 +189,21 @@ class PlayTest(PageCase):
                 self.assertEqual(self.board(), board)
         self.assertEqual(self.focused_cell(), -1)
 
+    def test_touch(self):
+        """A tap on a tile next to the gap slides it, as a click does."""
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 1})
+        try:
+            self.open()
+            x, y = self.driver.execute_script(
+                "const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];",
+                self.tile(6))
+            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+            wait(lambda: self.board() != deals.MIDNIGHT.board, what='the move')
+            self.assertEqual(self.board(), '4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+
     def test_keyboard(self):
         """Tab and Shift+Tab go round the visible tiles, the arrows too; Enter and Space press the
         focused tile."""
@@ -240,12 +255,14 @@ class DialogTest(PageCase):
         self.assertEqual(self.dialog()['focused'], 0)
 
     def test_answers(self):
-        """Yes (Y, Alt+Y, Enter, a click) deals anew; No (N, Alt+N, Esc, a click) ends the program
-        with exit code 0; the close box cancels: the picture stays whole until "New"."""
+        """Yes (Y, Alt+Y, Enter or Space on it, a click) deals anew; No (N, Alt+N, Esc, Space or
+        Enter on it, a click) ends the program with exit code 0; the close box cancels: the
+        picture stays whole until "New"."""
         yes, no, close = 'yes', 'no', 'cancel'
         cases = (
-            ('y', yes), ((Keys.ALT, 'y'), yes), (Keys.ENTER, yes), ('click Yes', yes),
-            ('n', no), ((Keys.ALT, 'n'), no), (Keys.ESCAPE, no), ('click No', no),
+            ('y', yes), ((Keys.ALT, 'y'), yes), (Keys.ENTER, yes), (Keys.SPACE, yes), ('click Yes', yes),
+            ('n', no), ((Keys.ALT, 'n'), no), (Keys.ESCAPE, no), ([Keys.TAB, Keys.SPACE], no),
+            ([Keys.ARROW_RIGHT, Keys.ENTER], no), ('click No', no),
             ('close box', close),
         )
         for answer, outcome in cases:
@@ -256,7 +273,7 @@ class DialogTest(PageCase):
                 elif answer == 'close box':
                     self.driver.find_element(By.CSS_SELECTOR, 'dialog .zv-box').click()
                 else:
-                    self.keys(answer)
+                    self.keys(*answer) if isinstance(answer, list) else self.keys(answer)
                 if outcome == yes:
                     wait(lambda: not self.dialog(), what='the dialog to close')
                     self.assertEqual(self.board(), deals.SOLVED_DEAL.board)

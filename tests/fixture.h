@@ -118,10 +118,19 @@ struct Window {
   std::unique_ptr<TForm1> form;
 };
 
+// The first dialog that shows, modal or not (a dialog that is not modal is a fault to see, not to
+// wait for).
+inline QDialog* OpenDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) return dialog;
+  return nullptr;
+}
+
 // Answers the next modal dialog from inside its event loop, for as long as the watch lives (a
 // test's locals that `answer` refers to outlive it). A dialog that never opens fails the test
-// when the watch ends; a dialog still open a moment after the answer fails it too, and is closed
-// so that the test goes on instead of waiting in the dialog's loop.
+// when the watch ends; so does a dialog that is not modal, at once, and one still open a moment
+// after the answer. Whatever dialog nobody answers is closed, so that the test goes on instead of
+// waiting in the dialog's loop.
 class DialogWatch {
  public:
   enum Expect { Opens, NeverOpens };
@@ -134,11 +143,16 @@ class DialogWatch {
   }
   ~DialogWatch() {
     timer_.stop();
+    // A dialog still open now has no loop of its own running (or the code under test would not
+    // have come back here): nobody will answer it.
+    if (QDialog* left = OpenDialog()) {
+      opened_ = true;
+      Fail(left->isModal() ? "a dialog was left open" : "the dialog is not modal");
+      left->reject();
+    }
     if (QTest::currentTestFailed()) return;
-    if (expect_ == Opens && !opened_)
-      QTest::qFail("the dialog never opened", where_.file_name(), static_cast<int>(where_.line()));
-    if (expect_ == NeverOpens && opened_)
-      QTest::qFail("a dialog opened", where_.file_name(), static_cast<int>(where_.line()));
+    if (expect_ == Opens && !opened_) Fail("the dialog never opened");
+    if (expect_ == NeverOpens && opened_) Fail("a dialog opened");
   }
   DialogWatch(const DialogWatch&) = delete;
   DialogWatch& operator=(const DialogWatch&) = delete;
@@ -147,22 +161,31 @@ class DialogWatch {
  private:
   static constexpr int kAnswerMs = 2000;  // a loaded machine still closes a dialog well within this
 
+  void Fail(const char* what) const {
+    if (!QTest::currentTestFailed()) QTest::qFail(what, where_.file_name(), static_cast<int>(where_.line()));
+  }
+
   void Poll() {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
+    QDialog* dialog = OpenDialog();
+    if (!dialog) return;
     timer_.stop();
     opened_ = true;
-    QPointer<QDialog> asked = dialog;
-    QTimer::singleShot(kAnswerMs, &guard_, [this, asked] {
-      if (!asked || !asked->isVisible()) return;
-      if (!QTest::currentTestFailed())
-        QTest::qFail("the dialog was still open after the answer", where_.file_name(), static_cast<int>(where_.line()));
-      asked->reject();
-    });
     if (expect_ == NeverOpens) {
       dialog->reject();
       return;
     }
+    // The window behind would take input meanwhile; the test's answer is not given to it.
+    if (!dialog->isModal()) {
+      Fail("the dialog is not modal");
+      dialog->reject();
+      return;
+    }
+    QPointer<QDialog> asked = dialog;
+    QTimer::singleShot(kAnswerMs, &guard_, [this, asked] {
+      if (!asked || !asked->isVisible()) return;
+      Fail("the dialog was still open after the answer");
+      asked->reject();
+    });
     answer_(dialog);
   }
 

@@ -1,10 +1,10 @@
 // The win question: its bytes, what the dialog shows, its buttons, keys, placement and frame.
 #include <QLabel>
 #include <QScreen>
+#include <iconv.h>
 
 #include "fixture.h"
 #include "game/texts.h"
-#include "platform/rtl/codepage.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -24,13 +24,22 @@ TModalResult Ask(const std::function<void(QDialog*)>& look, Qt::Key key = Qt::Ke
 class TestDialog : public QObject {
   Q_OBJECT
  private slots:
-  // The program holds the text as 78 bytes of code page 1251: three lines joined by a lone CR.
+  // The program holds the text in code page 1251 (78 bytes): the three lines joined by a lone CR,
+  // byte for byte what the C library's converter makes of them.
   void textBytes() {
-    QCOMPARE(WinText.size(), std::size_t{78});
-    QCOMPARE(std::count(WinText.begin(), WinText.end(), '\r'), 2);
-    QVERIFY(WinText.find('\n') == String::npos);
-    QCOMPARE(QString::fromStdString(Cp1251ToUtf8(WinText)), kLines[0] + '\r' + kLines[1] + '\r' + kLines[2]);
-    QCOMPARE(static_cast<unsigned char>(WinText[12]), 0xCF);  // П
+    QByteArray utf8 = (kLines[0] + '\r' + kLines[1] + '\r' + kLines[2]).toUtf8();
+    QByteArray cp1251(utf8.size(), '\0');
+    iconv_t converter = iconv_open("CP1251", "UTF-8");
+    QVERIFY(converter != reinterpret_cast<iconv_t>(-1));
+    char* from = utf8.data();
+    char* to = cp1251.data();
+    std::size_t left = static_cast<std::size_t>(utf8.size()), room = static_cast<std::size_t>(cp1251.size());
+    const bool converted = iconv(converter, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
+    iconv_close(converter);
+    QVERIFY(converted);
+    cp1251.truncate(static_cast<qsizetype>(to - cp1251.data()));
+    QCOMPARE(cp1251.size(), 78);
+    QCOMPARE(QByteArray::fromStdString(WinText), cp1251);
   }
 
   // The dialog shows the title, the three lines with their leading spaces, and "&Yes" left of "&No".

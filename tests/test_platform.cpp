@@ -12,6 +12,10 @@
 class TestPlatform : public QObject {
   Q_OBJECT
  private slots:
+  // A test that fails while it has set the clock leaves through its first failed check: the real
+  // clock comes back here, not in the next test.
+  void cleanup() { SetClockForTesting({}); }
+
   // Numbers become plain decimal text and back; anything else is refused with EConvertError.
   void numberText_data() {
     QTest::addColumn<QString>("text");
@@ -79,12 +83,20 @@ class TestPlatform : public QObject {
     QTest::newRow("UTC-10") << QByteArray("HST10");
   }
   void realClockIsUtc() {
+    // The C library's UTC time of day in milliseconds.
+    const auto msOfDayUtc = [] {
+      std::timespec ts{};
+      std::timespec_get(&ts, TIME_UTC);
+      return static_cast<long long>(ts.tv_sec % 86400) * 1000 + ts.tv_nsec / 1000000;
+    };
     QFETCH(QByteArray, zone);
     const QByteArray saved = qgetenv("TZ");
     qputenv("TZ", zone);
     tzset();
     TSystemTime now{};
+    const long long before = msOfDayUtc();
     SystemTimeUtc(now);
+    const long long after = msOfDayUtc();
     Randomize();
     const std::uint32_t seed = RandomState().Seed;
     const std::time_t t = std::time(nullptr);
@@ -95,8 +107,10 @@ class TestPlatform : public QObject {
     const int clock = (now.wHour * 60 + now.wMinute) * 60 + now.wSecond;
     const int library = (utc.tm_hour * 60 + utc.tm_min) * 60 + utc.tm_sec;
     const auto apart = [](int a, int b) { const int d = std::abs(a - b); return std::min(d, 86400 - d); };
-    QVERIFY2(apart(clock, library) <= 2, qPrintable(QStringLiteral("%1 s against %2 s").arg(clock).arg(library)));
-    QVERIFY(now.wMilliseconds < 1000);
+    // To the millisecond, the reading lies between the C library's readings before and after it.
+    const long long read = clock * 1000LL + now.wMilliseconds;
+    QVERIFY2(before <= after ? before <= read && read <= after : read >= before || read <= after,
+             qPrintable(QStringLiteral("%1 ms, read between %2 ms and %3 ms").arg(read).arg(before).arg(after)));
     QCOMPARE(int(now.wYear), utc.tm_year + 1900);
     QVERIFY(apart(static_cast<int>(seed / 1000), library) <= 2);
   }

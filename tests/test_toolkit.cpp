@@ -122,6 +122,29 @@ class TestToolkit : public QObject {
     QCOMPARE(board.focused(), QStringLiteral("B1"));
   }
 
+  // A window control put on a form without a tab order of its own comes after the window controls
+  // already there (numbered as it arrives), between those whose place the design gave beforehand.
+  void tabOrderNumberedOnArrival() {
+    TForm form(nullptr);
+    form.Show();
+    std::vector<TButton*> buttons;
+    for (int i = 0; i < 4; ++i) {
+      auto* button = new TButton(&form);
+      button->SetName("B" + std::to_string(i + 1));
+      if (i % 2 == 0) button->SetTabOrder(i);  // B1 and B3
+      button->SetParent(&form);
+      buttons.push_back(button);
+    }
+    QCOMPARE(buttons[1]->TabOrder(), 1);
+    QCOMPARE(buttons[3]->TabOrder(), 3);
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+      form.SelectNext(form.ActiveControl(), true, true);
+      seen << QString::fromStdString(form.ActiveControl() ? form.ActiveControl()->Name() : "form");
+    }
+    QCOMPARE(seen.join(' '), QStringLiteral("B1 B2 B3 B4"));
+  }
+
   // A focused control that is hidden hands the focus to the form, not to the next control; Tab
   // from there goes to the first visible tab stop.
   void hiddenFocusGoesToTheForm() {
@@ -273,7 +296,17 @@ class TestToolkit : public QObject {
                                                                               10, 20, 30, 0xFF, 10, 20, 30, 0xFF}));
   }
 
-  // The dialog: lines split at CR, Yes before No with their access keys; the keys' answers.
+  // The dialog's text keeps its leading spaces and breaks at a lone CR or at CR LF; its buttons
+  // stand Yes before No, whatever order they are asked in.
+  void dialogContent() {
+    const TMessageDialog dialog("Zorvanka", "  one\rtwo\r\nthree", {mbNo, mbYes});
+    QCOMPARE(dialog.Lines(), (std::vector<String>{"  one", "two", "three"}));
+    QStringList captions;
+    for (const TMessageDialog::Button& button : dialog.Buttons()) captions << QString::fromStdString(button.Caption);
+    QCOMPARE(captions, (QStringList{"&Yes", "&No"}));
+  }
+
+  // What each key does in the dialog, with either button focused.
   void dialogKeys_data() {
     QTest::addColumn<int>("row");
     for (std::size_t i = 0; i < std::size(cases::kDialogKeys); ++i)
@@ -283,11 +316,6 @@ class TestToolkit : public QObject {
     QFETCH(int, row);
     const cases::DialogKey& c = cases::kDialogKeys[row];
     const TMessageDialog dialog("Zorvanka", "  one\rtwo\r\nthree", {mbNo, mbYes});
-    QCOMPARE(dialog.Lines(), (std::vector<String>{"  one", "two", "three"}));
-    QCOMPARE(dialog.Buttons().size(), std::size_t{2});
-    QCOMPARE(dialog.Buttons()[0].Caption, String("&Yes"));
-    QCOMPARE(dialog.Buttons()[0].AccessKey, 'Y');
-    QCOMPARE(dialog.Buttons()[1].Caption, String("&No"));
     const TDialogAction action = dialog.KeyPressed(c.key, c.focused);
     QCOMPARE(int(action.What), int(c.what));
     if (c.what != TDialogAction::None) QCOMPARE(action.Value, c.value);

@@ -1,6 +1,8 @@
 // The main window as built and as a player first meets it: settings, components, menu, the
 // first deal, activation, pictures, fonts and the keyboard.
 #include <QAction>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,11 +34,14 @@ class TestWindow : public QObject {
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QCOMPARE(top->frameGeometry().topLeft(), QPoint(211, 348));
     QCOMPARE(window->Color(), clBtnFace);
-    QCOMPARE(window->Font().Name(), String("MS Sans Serif"));
-    QCOMPARE(window->Font().Height(), -11);
-    QCOMPARE(window->Font().Style(), TFontStyles{0});
-    QCOMPARE(window->Font().Charset(), DefaultCharset);
-    QCOMPARE(window->Font().Color(), clWindowText);
+    // The window font as the client area draws it: the stand-in for "MS Sans Serif" itself (not a
+    // face put in its place), 11 pixels high with "0" 13 pixels, plain, in the window-text colour.
+    const QWidget* client = QtClient(window.form.get());
+    QCOMPARE(QFontInfo(client->font()).family(), client->font().family());
+    QCOMPARE(client->font().pixelSize(), 11);
+    QCOMPARE(QFontMetrics(client->font()).size(0, "0").height(), 13);
+    QVERIFY(!client->font().bold() && !client->font().italic() && !client->font().underline() && !client->font().strikeOut());
+    QCOMPARE(client->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
     QVERIFY(!top->windowIcon().isNull());
     QCOMPARE(top->windowIcon().availableSizes().value(0), QSize(32, 32));
   }

@@ -319,15 +319,8 @@ const Zv = (() => {
   function line(x1, y1, x2, y2, rgb) {
     fill(Math.min(x1, x2), Math.min(y1, y2), Math.max(x1, x2) + 1, Math.max(y1, y2) + 1, rgb);
   }
-  // `pixels`: B, G, R, X bytes a pixel (the screen's layout), already at the device's size.
-  function bitmap(x, y, width, height, pixels) {
-    const rgba = new Uint8ClampedArray(width * height * 4);
-    for (let i = 0; i < rgba.length; i += 4) {
-      rgba[i] = pixels[i + 2];
-      rgba[i + 1] = pixels[i + 1];
-      rgba[i + 2] = pixels[i];
-      rgba[i + 3] = 255;
-    }
+  // `rgba`: R, G, B, A bytes a pixel, already at the device's size.
+  function bitmap(x, y, width, height, rgba) {
     const scratch = document.createElement('canvas');
     scratch.width = width;
     scratch.height = height;

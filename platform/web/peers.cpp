@@ -41,8 +41,8 @@ EM_JS(double, JsBeginPaint, (int id), { return Zv.beginPaint(id); });
 EM_JS(void, JsEndPaint, (), { Zv.endPaint(); });
 EM_JS(void, JsFill, (int l, int t, int r, int b, int rgb), { Zv.fill(l, t, r, b, rgb); });
 EM_JS(void, JsLine, (int x1, int y1, int x2, int y2, int rgb), { Zv.line(x1, y1, x2, y2, rgb); });
-EM_JS(void, JsBitmap, (int x, int y, int w, int h, const unsigned char* pixels),
-      { Zv.bitmap(x, y, w, h, HEAPU8.subarray(pixels, pixels + w * h * 4)); });
+EM_JS(void, JsBitmap, (int x, int y, int w, int h, const unsigned char* rgba),
+      { Zv.bitmap(x, y, w, h, new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4)); });
 EM_JS(void, JsClip, (int l, int t, int r, int b), { Zv.clip(l, t, r, b); });
 EM_JS(void, JsUnclip, (), { Zv.unclip(); });
 
@@ -76,28 +76,35 @@ class WebCanvas : public TCanvas {
     if (bitmap.Layout != TPixelLayout::Xrgb32 || bitmap.Width <= 0 || bitmap.Height <= 0) return;
     const int width = Rounded((x + bitmap.Width) * ratio_) - Rounded(x * ratio_);
     const int height = Rounded((y + bitmap.Height) * ratio_) - Rounded(y * ratio_);
-    const TRgbImage& shown = width == bitmap.Width && height == bitmap.Height ? bitmap : Resampled(bitmap, width, height);
-    JsBitmap(x, y, shown.Width, shown.Height, shown.Pixels.data());
+    JsBitmap(x, y, width, height, Prepared(bitmap, width, height).data());
   }
   void SetClipRect(const TRect& r) override { JsClip(r.Left, r.Top, r.Right, r.Bottom); }
   void ResetClip() override { JsUnclip(); }
 
  private:
-  // Resampled once for a size: the toolkit paints the same pictures again and again.
-  static const TRgbImage& Resampled(const TRgbImage& source, int width, int height) {
+  // `source` at width x height device pixels, as the canvas takes them (R, G, B, A bytes); made
+  // once for a picture and a size: the toolkit paints the same pictures again and again.
+  static const std::vector<unsigned char>& Prepared(const TRgbImage& source, int width, int height) {
     struct Entry {
       const unsigned char* pixels;
       std::size_t bytes;
       int width, height;
-      TRgbImage image;
+      std::vector<unsigned char> rgba;
     };
     static std::vector<Entry> cache;
     for (const Entry& e : cache)
       if (e.pixels == source.Pixels.data() && e.bytes == source.Pixels.size() && e.width == width && e.height == height)
-        return e.image;
+        return e.rgba;
     if (cache.size() >= 8) cache.erase(cache.begin());
-    cache.push_back({source.Pixels.data(), source.Pixels.size(), width, height, ResampleBitmap(source, width, height)});
-    return cache.back().image;
+    const TRgbImage scaled = width == source.Width && height == source.Height ? TRgbImage{} : ResampleBitmap(source, width, height);
+    const TRgbImage& shown = scaled.Pixels.empty() ? source : scaled;
+    std::vector<unsigned char> rgba(shown.Pixels.size());
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {  // 0xFFRRGGBB words: B, G, R, X bytes
+      rgba[i] = shown.Pixels[i + 2], rgba[i + 1] = shown.Pixels[i + 1], rgba[i + 2] = shown.Pixels[i];
+      rgba[i + 3] = 255;
+    }
+    cache.push_back({source.Pixels.data(), source.Pixels.size(), width, height, std::move(rgba)});
+    return cache.back().rgba;
   }
   double ratio_;
 };

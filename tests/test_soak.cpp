@@ -42,11 +42,18 @@ class TestSoak : public QObject {
     // Answers the win question whenever it is open: Yes or the close box. A Yes counts once the
     // deal it asks for has followed (the tick count is read once a deal).
     int wins = 0, yes = 0, cancels = 0, dealsAtYes = -1;
+    QString failure;
     QTimer answerer;
     answerer.setInterval(0);
     connect(&answerer, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
+      QDialog* dialog = OpenDialog();
+      if (!dialog) return;
+      if (!dialog->isModal()) {  // the run cannot go on: the window behind it takes input
+        failure = QStringLiteral("seed %1: the win dialog is not modal").arg(kSeed);
+        answerer.stop();
+        dialog->reject();
+        return;
+      }
       ++wins;
       if (dice(5) < 3) {
         dealsAtYes = deals;
@@ -58,8 +65,8 @@ class TestSoak : public QObject {
     });
     answerer.start();
 
-    QString failure;
     auto check = [&](int action, const char* what) -> bool {
+      if (!failure.isEmpty()) return false;
       const int hidden = window.hiddenTiles();
       auto fail = [&](const QString& why) {
         failure = QStringLiteral("seed %1, action %2 (%3): %4").arg(kSeed).arg(action).arg(what, why);

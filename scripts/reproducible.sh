@@ -40,6 +40,10 @@ faketime_lib=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/faketime/libfake
 [ -f "$faketime_lib" ] && command -v diffoscope >/dev/null ||
   { echo "reproducible: libfaketime or diffoscope is missing: run scripts/setup.sh reproducible" >&2; exit 2; }
 
+# Without its zone file the second build's zone would silently be UTC.
+[ -f /usr/share/zoneinfo/Pacific/Kiritimati ] ||
+  { echo "reproducible: no zone Pacific/Kiritimati (tzdata): run scripts/setup.sh reproducible" >&2; exit 2; }
+
 rm -rf "$work"
 mkdir -p "$work/locale"
 # The second build's locale, made from Debian's locale sources (the locales package) into a folder
@@ -50,16 +54,24 @@ localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2>/dev/null ||
 
 # fake OFFSET COMMAND...: runs COMMAND with the clock OFFSET seconds ahead. libfaketime is preloaded
 # directly: the faketime wrapper names its shared memory after its own pid, and fails ("sem_open:
-# File exists") where an earlier one that was killed left its files behind.
+# File exists") where an earlier one that was killed left its files behind. Only the clock is
+# faked, not the files' times (NO_FAKE_STAT). dpkg-source (apt-get source unpacks libjpeg-turbo's
+# source with it) runs with the real clock, through a stand-in first on PATH: its "touch this file
+# now", Perl's utime(undef, undef), gets garbage times from libfaketime 0.9.10 and fails (EINVAL).
+mkdir -p "$work/bin"
+cat >"$work/bin/dpkg-source" <<'EOF'
+#!/bin/sh
+exec env -u LD_PRELOAD -u FAKETIME /usr/bin/dpkg-source "$@"
+EOF
+chmod 755 "$work/bin/dpkg-source"
 fake() {
   local offset=$1
   shift
-  env LD_PRELOAD="$faketime_lib" FAKETIME="$offset" NO_FAKE_STAT=1 "$@"
+  env PATH="$work/bin:$PATH" LD_PRELOAD="$faketime_lib" FAKETIME="$offset" NO_FAKE_STAT=1 "$@"
 }
 
 # build NAME CLONE TIME TZ LOCALE UMASK JOBS: clones the commit into CLONE and makes the targets
-# there with the given clock offset (libfaketime), time zone, locale, umask, jobs and home. Only the
-# clock is faked, not the files' times (NO_FAKE_STAT).
+# there with the given clock offset (libfaketime), time zone, locale, umask, jobs and home.
 build() (
   name=$1 clone=$2 offset=$3 tz=$4 locale=$5 mask=$6 jobs=$7
   home=$work/home-$name log=$work/$name.log
@@ -68,14 +80,6 @@ build() (
   mkdir -p "$home" "$(dirname "$clone")"
   git clone -q --no-local --no-hardlinks "$root" "$clone"
   git -C "$clone" checkout -q --detach "$commit"
-  # The Windows build's libjpeg-turbo source is downloaded (apt-get source), not built: fetched here
-  # with the real clock, where build-windows.sh finds it. (dpkg-source's "touch this file now",
-  # utimensat with no times, gets garbage from libfaketime 0.9.10 and fails with EINVAL.)
-  if [[ " ${targets[*]} " == *" windows"* ]]; then
-    mkdir -p "$clone/build-windows/sources"
-    (cd "$clone/build-windows/sources" && apt-get source -q libjpeg-turbo >/dev/null 2>"$log") ||
-      { cat "$log" >&2; echo "reproducible: apt-get source libjpeg-turbo failed" >&2; exit 2; }
-  fi
   echo "reproducible: build $name in $clone (clock $(fake "$offset" date -u '+%F %T UTC'), TZ=$tz, LC_ALL=$locale, umask $mask, $jobs jobs, HOME=$home)"
   start=$SECONDS
   if ! (cd "$clone" &&

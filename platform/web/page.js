@@ -548,6 +548,8 @@ const Zv = (() => {
     else if (key === 9 && event.altKey) event.preventDefault();
     if (key) post(Event.Key, form.id, key, letter, mods);
   }, true);
+  // Alt pressed to leave the page (Alt+Tab) is no press of Alt alone.
+  window.addEventListener('blur', () => { altAlone = false; });
   document.addEventListener('keyup', (event) => {
     if (event.key === 'Alt' && altAlone && !dialog && !ended) {
       event.preventDefault();

@@ -134,6 +134,22 @@ class PageCase(unittest.TestCase):
             "return n.hidden ? null : [n.querySelector('p').textContent, n.dataset.exitCode];")
 
 
+class PageFileTest(unittest.TestCase):
+    def test_one_page_without_build_paths(self):
+        """The page is one file whose policy comes first in its head; it names no path of the
+        machine that built it (the same sources give the same page anywhere)."""
+        with open(PAGE, 'rb') as f:
+            page = f.read()
+        head = page[:page.index(b'</head>')]
+        self.assertRegex(head, rb'^<!DOCTYPE html>\s*<html lang="en">\s*<head>\s*<meta charset="utf-8">\s*'
+                               rb'<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; ')
+        self.assertEqual(page.count(b'<script'), 1)
+        self.assertNotRegex(page, rb'<(script|img|iframe|link|audio|video)\b[^>]*\b(src|href)="(?!data:)')
+        for path in (os.environ.get('ZORVANKA_SOURCE', ''), os.path.dirname(PAGE)):
+            if path:
+                self.assertNotIn(path.encode(), page)
+
+
 class WindowTest(PageCase):
     def test_caption_title_and_client_size(self):
         """The title bar and the document say "Zorvanka."; the client area is 416 x 440 CSS pixels
@@ -309,6 +325,17 @@ class MenuTest(PageCase):
                 self.open(deals.MIDNIGHT)
                 choose(1)
                 self.assertEqual(wait(self.ended, what='the end'), ['Zorvanka has ended.', '0'])
+
+    def test_minimise_and_restore(self):
+        """The minimise box folds the window to its title bar; restored, the board is as it was."""
+        self.open()
+        self.tile(6).click()
+        box = self.driver.find_element(By.CSS_SELECTOR, '.zv-window .zv-box[aria-label=Minimise]')
+        box.click()
+        self.assertFalse(self.driver.find_element(By.CSS_SELECTOR, '.zv-client').is_displayed())
+        box.click()
+        self.assertTrue(self.driver.find_element(By.CSS_SELECTOR, '.zv-client').is_displayed())
+        self.assertEqual(self.board(), '4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
 
     def test_close_box(self):
         """The window's close box ends the program too."""

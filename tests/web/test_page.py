@@ -141,7 +141,7 @@ class PageFileTest(unittest.TestCase):
         with open(PAGE, 'rb') as f:
             page = f.read()
         head = page[:page.index(b'</head>')]
-        self.assertRegex(head, rb'^<!DOCTYPE html>\s*<html lang="en">\s*<head>\s*<meta charset="utf-8">\s*'
+        self.assertRegex(head, rb'^<!DOCTYPE html>\s*(<!--[^>]*-->\s*)?<html lang="en">\s*<head>\s*<meta charset="utf-8">\s*'
                                rb'<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; ')
         self.assertEqual(page.count(b'<script'), 1)
         self.assertNotRegex(page, rb'<(script|img|iframe|link|audio|video)\b[^>]*\b(src|href)="(?!data:)')

@@ -157,7 +157,7 @@ struct TDialogLayout {
   String Title;
   String Text;     // code page 1251, lines split by CR
   TRect TextBounds;  // the text, left-aligned in the message font, a new line at each CR
-  bool WrapText = false;  // also wrapped at word breaks to the width of TextBounds
+  int WrapWidth = 0;  // > 0: also wrapped at word breaks to this width (TextBounds holds the result)
   TSize Client;
   std::vector<Button> Buttons;  // the first is the default and takes the focus first
 };

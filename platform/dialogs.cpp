@@ -79,7 +79,7 @@ TDialogLayout TMessageDialog::Layout(TBackend& backend) const {
   TSize text = backend.MessageTextSize(layout.Text, 0);
   const int limit = backend.ScreenSize().Width / 2;
   if (text.Width > limit) {  // only a line wider than half the screen wraps
-    layout.WrapText = true;
+    layout.WrapWidth = limit;
     text = backend.MessageTextSize(layout.Text, limit);
   }
   layout.TextBounds = {margin, margin, margin + text.Width, margin + text.Height};

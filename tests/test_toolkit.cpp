@@ -368,7 +368,7 @@ class TestToolkit : public QObject {
     QStringList placed;
     for (const TDialogLayout::Button& b : layout.Buttons) placed << box(b.Bounds);
     QCOMPARE(box(layout.TextBounds), text);
-    QCOMPARE(layout.WrapText, wraps);
+    QCOMPARE(layout.WrapWidth, wraps ? screenWidth / 2 : 0);
     QCOMPARE(placed.join(", "), buttons);
     QCOMPARE(QStringLiteral("%1 %2").arg(layout.Client.Width).arg(layout.Client.Height), client);
     QCOMPARE(layout.Title, String("Zorvanka"));

@@ -53,7 +53,7 @@ MessageDialog::MessageDialog(QWidget* parent, const TDialogLayout& layout, const
   setFixedSize(layout.Client.Width, layout.Client.Height);
 
   auto* label = new QLabel(this);
-  SetUpLabel(*label, layout.Text, layout.WrapText);
+  SetUpLabel(*label, layout.Text, layout.WrapWidth > 0);
   label->setGeometry(ToQRect(layout.TextBounds));
 
   for (const TDialogLayout::Button& kind : layout.Buttons) {

@@ -76,7 +76,7 @@ class WebBackend : public TBackend {
   // input. Its own loop reads the page's reports until an answer comes.
   TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer*) override {
     const TRect& t = layout.TextBounds;
-    JsOpenDialog(ToUtf8(layout.Title).c_str(), ToUtf8(layout.Text).c_str(), layout.WrapText, t.Left, t.Top, t.Width(),
+    JsOpenDialog(ToUtf8(layout.Title).c_str(), ToUtf8(layout.Text).c_str(), layout.WrapWidth > 0, t.Left, t.Top, t.Width(),
                  t.Height(), layout.Client.Width, layout.Client.Height);
     for (const TDialogLayout::Button& b : layout.Buttons)
       JsDialogButton(ToUtf8(b.Caption).c_str(), b.Bounds.Left, b.Bounds.Top, b.Bounds.Width(), b.Bounds.Height());

@@ -1,7 +1,7 @@
 // The modal message dialog on Win32: a window of its own with the text and BUTTON windows where
 // the toolkit's layout puts them, in the system's message-box font, centred on the screen, run in
-// a nested loop while its owner is disabled. The text is measured and drawn by one function, so
-// what is drawn always fits the box it was measured for.
+// a nested loop while its owner is disabled. The text is measured by drawing it as the dialog
+// draws it, so what is drawn always fits the box it was measured for.
 #include <algorithm>
 
 #include "platform/win32/win32_backend.h"
@@ -18,20 +18,65 @@ HFONT CreateMessageFont() {
   return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
+// The text as the STATIC window holds it: lines joined by CR LF.
 std::wstring DialogText(const String& text) {
   std::wstring wide;
   for (wchar_t c : ToWide(text)) wide += c == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, c);
   return wide;
 }
 
-// Draws `text` into `box` on `dc` in the font selected there, or with `measure` sets `box` to the
-// size it takes: the same call and flags both times. Leading spaces are kept; lines break at
-// CR LF, and at word breaks when `wrap`.
-void DrawDialogText(HDC dc, const std::wstring& text, RECT& box, bool wrap, bool measure) {
+// Draws `text` (lines joined by CR LF) into `box` on `dc` in the font selected there: left-aligned,
+// leading spaces kept, a new line at each CR LF, and where `wrapWidth` > 0 also at word breaks to
+// that width. Nothing is clipped to `box`.
+void DrawDialogText(HDC dc, const std::wstring& text, RECT box, int wrapWidth) {
   UINT format = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_EXPANDTABS | DT_NOCLIP;
-  if (wrap) format |= DT_WORDBREAK;
-  if (measure) format |= DT_CALCRECT;
+  if (wrapWidth > 0) format |= DT_WORDBREAK, box.right = box.left + wrapWidth;
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format);
+}
+
+// The size of the text as DrawDialogText draws it, found by drawing it: GDI's measure of a text
+// and its drawing need not agree (Wine draws Cyrillic a few pixels wider than it measures), so
+// the box takes whatever the drawing inks, and nothing is cut off.
+TSize DrawnTextSize(HDC dc, const std::wstring& text, int wrapWidth) {
+  UINT format = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_EXPANDTABS | DT_CALCRECT;
+  RECT measured{0, 0, wrapWidth, 0};
+  if (wrapWidth > 0) format |= DT_WORDBREAK;
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, format);
+  TSize size{static_cast<int>(measured.right), static_cast<int>(measured.bottom)};
+  // Draw it on white with room to spare, and take the last column that is not white.
+  const int width = size.Width + size.Height + 64, height = size.Height + 8;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HDC memory = CreateCompatibleDC(dc);
+  if (!bitmap || !memory || !bits) {
+    if (memory) DeleteDC(memory);
+    if (bitmap) DeleteObject(bitmap);
+    return size;
+  }
+  const HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  const HGDIOBJ oldFont = SelectObject(memory, GetCurrentObject(dc, OBJ_FONT));
+  const RECT all{0, 0, width, height};
+  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(memory, RGB(0, 0, 0));
+  SetBkMode(memory, TRANSPARENT);
+  DrawDialogText(memory, text, all, wrapWidth);
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  for (int x = width - 1; x >= size.Width; --x) {
+    bool inked = false;
+    for (int y = 0; y < height && !inked; ++y) inked = (pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF;
+    if (inked) {
+      size.Width = x + 1;
+      break;
+    }
+  }
+  SelectObject(memory, oldFont);
+  SelectObject(memory, oldBitmap);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  return size;
 }
 
 // A size measured on the screen in the message font.
@@ -82,8 +127,7 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
         const HGDIOBJ old = SelectObject(item->hDC, running->font);
         SetBkMode(item->hDC, TRANSPARENT);
         SetTextColor(item->hDC, GetSysColor(COLOR_WINDOWTEXT));
-        RECT box = item->rcItem;
-        DrawDialogText(item->hDC, DialogText(running->layout.Text), box, running->layout.WrapText, false);
+        DrawDialogText(item->hDC, DialogText(running->layout.Text), item->rcItem, running->layout.WrapWidth);
         SelectObject(item->hDC, old);
         return TRUE;
       }
@@ -119,19 +163,18 @@ bool MessageDialogKey(const MSG& message) {
 }  // namespace
 
 TSize MessageTextSize(const String& text, int wrapWidth) {
-  return MeasureInMessageFont([&](HDC dc) {
-    RECT box{0, 0, wrapWidth, 0};
-    DrawDialogText(dc, DialogText(text), box, wrapWidth > 0, true);
-    return TSize{static_cast<int>(box.right - box.left), static_cast<int>(box.bottom - box.top)};
-  });
+  return MeasureInMessageFont([&](HDC dc) { return DrawnTextSize(dc, DialogText(text), wrapWidth); });
 }
 
+// Windows' push buttons are 23 pixels high at 96 pixels per inch, and wider than their caption by
+// a margin on either side.
 TSize MessageButtonSize(const String& caption) {
   return MeasureInMessageFont([&](HDC dc) {
     const std::wstring wide = ToWide(caption);
     RECT box{};
     DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &box, DT_SINGLELINE | DT_CALCRECT);
-    return TSize{static_cast<int>(box.right - box.left) + Scaled(24), static_cast<int>(box.bottom - box.top) + Scaled(10)};
+    return TSize{static_cast<int>(box.right - box.left) + Scaled(24),
+                 std::max(static_cast<int>(box.bottom - box.top) + Scaled(10), Scaled(23))};
   });
 }
 

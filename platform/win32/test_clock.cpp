@@ -1,16 +1,59 @@
-// The tests' wall clock for the Windows program: Wine's clock cannot be set from outside, so the
-// harness names the time of day (UTC, "hh:mm:ss.mmm") in ZORVANKA_TEST_CLOCK; the tick count
-// stays the real one. Linked into the tests' build of the program only.
+// The tests' clocks for the Windows program: Wine's clocks cannot be set from outside, so the
+// harness names them in ZORVANKA_TEST_CLOCK: the time of day (UTC, "hh:mm:ss.mmm") and, after a
+// space, the tick count, or the name of a file ("@path") holding that line, read at every reading
+// of a clock, so that the harness can set them while the program runs. Without a tick count the
+// tick count is the real one. Linked into the tests' build of the program only.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/rtl/clock.h"
+#include "platform/rtl/clock_source.h"
+
+namespace {
+struct Reading {
+  TSystemTime time;
+  std::optional<std::uint32_t> tick;
+};
+
+std::optional<Reading> Parse(const std::string& line) {
+  unsigned h = 0, m = 0, s = 0, ms = 0;
+  unsigned long tick = 0;
+  const int n = std::sscanf(line.c_str(), "%u:%u:%u.%u %lu", &h, &m, &s, &ms, &tick);
+  if (n < 4) return std::nullopt;
+  Reading reading{{2026, 12, 4, 24, static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(m),
+                   static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(ms)}, {}};
+  if (n == 5) reading.tick = static_cast<std::uint32_t>(tick);
+  return reading;
+}
+
+// What the clock file says now; a file that cannot be read says midnight and no tick count.
+Reading FromFile(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  return Parse(line).value_or(Reading{{2026, 12, 4, 24, 0, 0, 0, 0}, {}});
+}
+}  // namespace
 
 void TakeTestClockFromEnvironment() {
   const char* clock = std::getenv("ZORVANKA_TEST_CLOCK");
-  unsigned h = 0, m = 0, s = 0, ms = 0;
-  if (!clock || std::sscanf(clock, "%u:%u:%u.%u", &h, &m, &s, &ms) != 4) return;
-  const TSystemTime time{2026, 12, 4, 24, static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(m),
-                         static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(ms)};
-  SetClockForTesting({[time] { return time; }, {}});
+  if (!clock) return;
+  if (clock[0] == '@') {
+    const std::string path = clock + 1;
+    SetClockForTesting({[path] { return FromFile(path).time; },
+                        [path] { return FromFile(path).tick.value_or(ReadTickCount()); }});
+    return;
+  }
+  const std::optional<Reading> reading = Parse(clock);
+  if (!reading) return;
+  const TSystemTime time = reading->time;
+  if (reading->tick) {
+    const std::uint32_t tick = *reading->tick;
+    SetClockForTesting({[time] { return time; }, [tick] { return tick; }});
+  } else {
+    SetClockForTesting({[time] { return time; }, {}});
+  }
 }

@@ -68,11 +68,18 @@ class Wine:
 
 
 class Program(xsession.Program):
-    """An exe under Wine (by default the tests' build, its wall clock at `deal`'s time); ready
-    once it has mapped its window and dealt."""
+    """An exe under Wine (by default the tests' build, its wall clock at `deal`'s time and, if
+    given, its tick count at `tick`); ready once it has mapped its window and dealt. The tests'
+    build reads its clocks from a file, so set_clock() can change them while it runs."""
 
-    def __init__(self, wine, deal=MIDNIGHT, exe=None):
-        extra = {'ZORVANKA_TEST_CLOCK': deal.time} if deal else {}
+    def __init__(self, wine, deal=MIDNIGHT, exe=None, tick=None):
+        extra = {}
+        self.wine_clock = None
+        if deal:
+            handle, self.wine_clock = tempfile.mkstemp(prefix='zorvanka-clock-')
+            os.close(handle)
+            self.set_clock(deal, tick)
+            extra['ZORVANKA_TEST_CLOCK'] = '@Z:' + self.wine_clock.replace('/', '\\')
         super().__init__(wine.session, exe or EXE, clock=None, extra_env=extra, wrapper=('wine',), env=wine.env)
         self.wine = wine
         self.window = wine.session.wait_for(self._window, lambda: self.explain('the window did not map'), timeout=90)
@@ -91,6 +98,17 @@ class Program(xsession.Program):
 
     def inspect(self):
         return self.wine.inspect()
+
+    def set_clock(self, deal, tick=None):
+        """From now on the wall clock reads `deal`'s time, and the tick count `tick` (None: the real one)."""
+        with open(self.wine_clock + '.new', 'w') as f:
+            f.write(deal.time + ('' if tick is None else f' {tick}') + '\n')
+        os.replace(self.wine_clock + '.new', self.wine_clock)
+
+    def close(self):
+        super().close()
+        if self.wine_clock and os.path.exists(self.wine_clock):
+            os.unlink(self.wine_clock)
 
     @staticmethod
     def tiles(state):
@@ -221,8 +239,8 @@ class WindowsProgram(Checks, unittest.TestCase):
         cls.wine.close()
         cls.session.close()
 
-    def start(self, deal=MIDNIGHT):
-        program = Program(self.wine, deal)
+    def start(self, deal=MIDNIGHT, tick=None):
+        program = Program(self.wine, deal, tick=tick)
         self.addCleanup(program.close)
         return program
 
@@ -314,10 +332,27 @@ class WindowsProgram(Checks, unittest.TestCase):
         program.key('Escape')
         program.wait_exit(0)
 
+    def test_picture_from_tick_count(self):
+        """The deal shows the picture that the tick count names (tick mod 7: 6 is Image7, 2^32 - 1
+        is Image4), in the gap's cell exactly as decoded."""
+        pictures = deals.pictures()
+        gap = MIDNIGHT.gap
+        left, top, right, bottom = cell_box(gap)
+        for tick, picture in ((6, 6), (4294967295, 3)):
+            with self.subTest(tick=tick):
+                program = self.start(MIDNIGHT, tick=tick)
+                shot = program.client_screenshot()
+                # Inside the gap's cell, clear of the neighbours' edges.
+                points = [(x, y) for x in range(left, right, 9) for y in range(top, bottom, 9)]
+                wrong = [(x, y) for x, y in points if tuple(shot[y][x]) != tuple(pictures[picture][y - GRID_TOP][x])]
+                self.assertEqual(wrong, [], f'tick {tick}: the gap does not show Image{picture + 1} at {wrong[:5]}')
+                program.close()
+
     def test_win_answers(self):
-        """Tab and Shift+Tab go round the two buttons; Enter on the focused "&Yes" deals again;
-        Alt+F4 on the dialog answers cancel (the picture stays, the program goes on); then "N"
-        in the next win's dialog ends the program with 0."""
+        """Tab and Shift+Tab go round the two buttons; Enter on the focused "&Yes" deals again (at
+        noon, so that the new gap is not the last cell, whose tile must show again); Alt+F4 on the
+        dialog answers cancel (the picture stays, the program goes on); then "N" in the next win's
+        dialog ends the program with 0."""
         program, _ = self.won()
         focused = lambda: [b['text'] for b in program.inspect()['dialog']['children'] if b['focused']]
         program.key('Tab')
@@ -327,9 +362,17 @@ class WindowsProgram(Checks, unittest.TestCase):
         program.key('shift+Tab')
         self.assertEqual(focused(), ['&No'])
         program.key('shift+Tab')
+        program.set_clock(NOON)
         program.key('Return')
-        self.wait(lambda: (lambda s: not s['dialog'] and program.board(s) == SOLVED_DEAL.board)(program.inspect()),
-                  program, 'no new deal after Enter on "&Yes"')
+        self.wait(lambda: (lambda s: not s['dialog'])(program.inspect()), program, 'the dialog stayed after Enter on "&Yes"')
+        self.wait_board(program, NOON.board, 'Enter on "&Yes" dealt no new board')
+        # The solved order once more, through "New".
+        program.set_clock(SOLVED_DEAL)
+        x, y = program.state['form']['client_origin']
+        self.session.x('xdotool', 'mousemove', str(x + 20), str(y - 10), 'click', '1')  # "Game" on the menu bar
+        time.sleep(0.5)
+        self.session.x('xdotool', 'mousemove', str(x + 30), str(y + 10), 'click', '1')  # "New"
+        self.wait_board(program, SOLVED_DEAL.board, '"New" dealt no new board')
         program.click_cell(0)
         self.wait(lambda: program.inspect()['dialog'], program, 'no second win dialog')
         program.key('alt+F4')

@@ -16,7 +16,7 @@ prefix_map="-ffile-prefix-map=$root=."
 cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DZORVANKA_HARDEN=OFF -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
   -DBUILD_TESTING=ON -DLIBJPEG_SOURCE="$source" >/dev/null
-cmake --build "$out" -j 8
+cmake --build "$out" -j "${JOBS:-8}"
 # What a download of the page is checked against (the README says how).
 (cd "$out" && sha256sum zorvanka.html > SHA256SUMS)
 echo "$out/zorvanka.html"

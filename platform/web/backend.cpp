@@ -26,7 +26,7 @@ EM_JS(void, JsMessageButtonSize, (const char* caption, int* size), {
   HEAP32[(size >> 2) + 1] = measured[1];
 });
 EM_JS(void, JsOpenDialog, (const char* title, const char* text, int wrap, int tl, int tt, int tw, int th, int cw, int ch), {
-  Zv.dialogLayout = {title: UTF8ToString(title), lines: Zv.lines(UTF8ToString(text)), wrap: !!wrap,
+  Zv.dialogLayout = {title: UTF8ToString(title), lines: Zv.lines(UTF8ToString(text)), wrap: wrap,
                      text: [tl, tt, tw, th], client: [cw, ch], buttons: []};
 });
 EM_JS(void, JsDialogButton, (const char* caption, int l, int t, int w, int h),
@@ -76,7 +76,7 @@ class WebBackend : public TBackend {
   // input. Its own loop reads the page's reports until an answer comes.
   TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer*) override {
     const TRect& t = layout.TextBounds;
-    JsOpenDialog(ToUtf8(layout.Title).c_str(), ToUtf8(layout.Text).c_str(), layout.WrapWidth > 0, t.Left, t.Top, t.Width(),
+    JsOpenDialog(ToUtf8(layout.Title).c_str(), ToUtf8(layout.Text).c_str(), layout.WrapWidth, t.Left, t.Top, t.Width(),
                  t.Height(), layout.Client.Width, layout.Client.Height);
     for (const TDialogLayout::Button& b : layout.Buttons)
       JsDialogButton(ToUtf8(b.Caption).c_str(), b.Bounds.Left, b.Bounds.Top, b.Bounds.Width(), b.Bounds.Height());

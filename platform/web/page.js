@@ -561,7 +561,8 @@ const Zv = (() => {
 
   // ---- the modal dialog -------------------------------------------------------------------
   let dialog = null;  // {el, buttons}
-  // `layout`: {title, lines, wrap, text: [l, t, w, h], client: [w, h], buttons: [[caption, l, t, w, h]]}
+  // `layout`: {title, lines, wrap (the width the lines wrap at, 0: none), text: [l, t, w, h],
+  // client: [w, h], buttons: [[caption, l, t, w, h]]}
   function openDialog(layout) {
     const el = document.createElement('dialog');
     el.className = 'zv-dialog';
@@ -594,7 +595,7 @@ const Zv = (() => {
     const [l, t, w, h] = layout.text;
     Object.assign(text.style, {left: l + 'px', top: t + 'px', width: w + 'px', height: h + 'px',
                                font: messageFont, lineHeight: messageLine() + 'px'});
-    text.textContent = wrapLines(layout.lines, layout.wrap ? w : 0).join('\n');
+    text.textContent = wrapLines(layout.lines, layout.wrap).join('\n');  // where it was measured
     el.setAttribute('aria-describedby', text.id);
     client.append(text);
     const buttons = layout.buttons.map(([caption, bl, bt, bw, bh], index) => {

@@ -304,6 +304,33 @@ class DialogTest(PageCase):
                     self.assertEqual(self.board(), deals.SOLVED_DEAL.board)
 
 
+class NarrowScreenTest(DialogTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # A viewport (the page's screen) narrower than a browser's window can be.
+        cls.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                   {'width': 240, 'height': 700, 'deviceScaleFactor': 1, 'mobile': False})
+
+    def test_the_dialog(self):
+        """On a screen 240 pixels wide, the dialog's lines (wider than half of it) are broken at
+        spaces to 120 pixels; the words stay in order."""
+        shown = self.win()
+        lines = shown['text'].split('\n')
+        self.assertGreater(len(lines), 3)
+        widths = self.driver.execute_script("""
+            const c = document.createElement('canvas').getContext('2d');
+            c.font = getComputedStyle(document.querySelector('.zv-text')).font;
+            return arguments[0].map((l) => c.measureText(l).width);""", lines)
+        self.assertLessEqual(max(widths), 120)
+        self.assertTrue(self.driver.execute_script(
+            "const t = document.querySelector('.zv-text');"
+            "return t.scrollWidth <= t.clientWidth && t.scrollHeight <= t.clientHeight;"), 'the text fits its box')
+        self.assertEqual(' '.join(shown['text'].split()), ' '.join(' '.join(deals.DIALOG_LINES).split()))
+
+    test_answers = None
+
+
 class MenuTest(PageCase):
     def test_menu(self):
         """Game -> New deals again (by mouse, and by F10 or Alt and the keys); Game -> Exit ends

@@ -53,7 +53,7 @@ bench:
 	@cmake --build build-release -j $(JOBS)
 	@scripts/setup.sh web
 	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD) >/dev/null
-	timeout 600 /usr/bin/python3 -W ignore bench/run.py build-release
+	timeout 1500 /usr/bin/python3 -W ignore bench/run.py build-release
 
 screenshot: build
 	/usr/bin/python3 -W ignore scripts/screenshot.py $(BUILD)/app/zorvanka

@@ -3,8 +3,11 @@
 against a bare Qt Widgets window (the floor of Qt) and against xmessage (the floor of the X server
 and the window manager), in a private Xvfb with openbox, runs interleaved. Start-up is timed in two
 settings: a bare X session (no session bus, as a plain X login) and one with a session bus of its
-own (as a desktop has). Prints a table and writes bench/results/DATE.json and bench/results/chart.svg."""
+own (as a desktop has), each also with a few hundred more fonts in the user's own font folder (as
+a desktop collects them), all interleaved in the same X session. Prints a table and writes
+bench/results/DATE.json and bench/results/chart.svg."""
 import datetime
+import glob
 import json
 import os
 import shutil
@@ -32,9 +35,41 @@ PROGRAMS = {
     'xmessage': ['xmessage', '-geometry', '416x440', 'Zorvanka bench floor'],
 }
 SETTINGS = {'bare X session': False, 'session bus': True}  # whether the session has a bus
+# Each setting is timed twice: with the packaged fonts only, and with this many more in the user's
+# font folder (copies of packaged fonts under names of their own, cached by fc-cache).
+EXTRA_FONTS = int(os.environ.get('BENCH_EXTRA_FONTS', '400'))
+FONT_SETTING = f', {EXTRA_FONTS} more fonts'
 # BENCH_COMPARE=PATH adds another build of the game (say, the last release) to the start-up runs.
 if os.environ.get('BENCH_COMPARE'):
     PROGRAMS['zorvanka (compared)'] = [os.environ['BENCH_COMPARE']]
+
+
+def fonts_setting(tmp):
+    """The environment of a user without fonts of their own and of one with EXTRA_FONTS of them
+    (what to set over a session's environment).
+
+    Both users get a HOME under `tmp` and a fontconfig configuration that reads the system's own and
+    keeps its caches under `tmp` first: a program then finds every cache valid, whatever another
+    process does meanwhile to the system's caches (one under libfaketime, say, rewrites them with
+    its own file times, and the next program to start would scan every font folder again)."""
+    envs = []
+    for name, count in (('plain', 0), ('fonts', EXTRA_FONTS)):
+        home = os.path.join(tmp, name)
+        fonts = os.path.join(home, '.local', 'share', 'fonts')
+        os.makedirs(fonts)
+        packaged = sorted(glob.glob('/usr/share/fonts/truetype/*/*.ttf'))
+        for i in range(count):
+            source = packaged[i % len(packaged)]
+            shutil.copyfile(source, os.path.join(fonts, f'benchfont{i:04d}-{os.path.basename(source)}'))
+        config = os.path.join(home, 'fonts.conf')
+        with open(config, 'w') as f:
+            f.write(f'<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd"><fontconfig>'
+                    f'<cachedir>{home}/cache</cachedir><include>/etc/fonts/fonts.conf</include></fontconfig>\n')
+        user = {'HOME': home, 'FONTCONFIG_FILE': config, 'XDG_DATA_HOME': os.path.join(home, '.local', 'share'),
+                'XDG_CACHE_HOME': os.path.join(home, '.cache'), 'XDG_CONFIG_HOME': os.path.join(home, '.config')}
+        subprocess.run(['fc-cache'], env=dict(os.environ, **user), check=True, timeout=300)
+        envs.append(user)
+    return envs
 
 
 def summary(values):
@@ -63,6 +98,12 @@ def start(env, command):
     return float(ms), int(pid), window
 
 
+def frozen_clock(env, clock):
+    """faked_clock() with the files' times left real: libfaketime would otherwise shift the times
+    fontconfig checks its caches against, and make it rewrite them for every later program."""
+    return dict(faked_clock(env, clock), NO_FAKE_STAT='1')
+
+
 def client_origin(env, window):
     info = subprocess.run(['xwininfo', '-id', window], env=env, capture_output=True, text=True, check=True).stdout
     get = lambda key: int(info.split(key + ':')[1].split()[0])
@@ -72,27 +113,34 @@ def client_origin(env, window):
 def main():
     session_tmp = tempfile.mkdtemp(prefix='zorvanka-bench-')
     results = {'date': datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds'),
-               'cores': os.cpu_count(), 'runs': RUNS, 'settings': {}}
-    # 1, 2: start-up and memory in each setting, interleaved A B C D E A B C D E ...
+               'cores': os.cpu_count(), 'runs': RUNS, 'extra_fonts': EXTRA_FONTS, 'font_setting': FONT_SETTING,
+               'settings': {}}
+    # 1, 2: start-up and memory in each setting, with and without the extra fonts, interleaved
+    # A B C D E A' B' C' D' E' A B C ...
+    plain, fonts = fonts_setting(session_tmp)
     for setting, bus in SETTINGS.items():
         session = XSession(session_bus=bus)
+        variants = {setting: dict(session.env, **plain), setting + FONT_SETTING: dict(session.env, **fonts)}
         try:
-            startup = {name: [] for name in PROGRAMS}
-            rss = {name: [] for name in PROGRAMS}
-            private = {name: [] for name in PROGRAMS}
+            startup = {(v, name): [] for v in variants for name in PROGRAMS}
+            rss = {key: [] for key in startup}
+            private = {key: [] for key in startup}
             for _ in range(RUNS):
-                for name, command in PROGRAMS.items():
-                    ms, pid, _ = start(session.env, command)
-                    time.sleep(1.0)
-                    r, p = memory(pid)
-                    stop(pid)
-                    startup[name].append(ms), rss[name].append(r), private[name].append(p)
-                    time.sleep(0.2)
+                for variant, env in variants.items():
+                    for name, command in PROGRAMS.items():
+                        ms, pid, _ = start(env, command)
+                        time.sleep(1.0)
+                        r, p = memory(pid)
+                        stop(pid)
+                        key = (variant, name)
+                        startup[key].append(ms), rss[key].append(r), private[key].append(p)
+                        time.sleep(0.2)
         finally:
             session.close()
-        results['settings'][setting] = {
-            name: {'startup_ms': summary(startup[name]), 'rss_mib': summary(rss[name]),
-                   'private_mib': summary(private[name])} for name in PROGRAMS}
+        for variant in variants:
+            results['settings'][variant] = {
+                name: {'startup_ms': summary(startup[variant, name]), 'rss_mib': summary(rss[variant, name]),
+                       'private_mib': summary(private[variant, name])} for name in PROGRAMS}
 
     # 3: response in sessions with a bus, Zorvanka at 96 and at 120 pixels per inch (Xft.dpi, the
     # layout fitted and the picture scaled) and the floor: a click on a push button to its
@@ -104,7 +152,7 @@ def main():
         session = XSession(resources=f'Xft.dpi: {ppi}\n' if ppi != 96 else None)
         try:
             env = session.env
-            ms, pid, window = start(faked_clock(env, clock) if clock else env, PROGRAMS[program])
+            ms, pid, window = start(frozen_clock(env, clock) if clock else env, PROGRAMS[program])
             time.sleep(0.5)
             x, y, height = client_origin(env, window)
             scale = (measured, 13)
@@ -123,7 +171,7 @@ def main():
     try:
         win = []
         for _ in range(RUNS):
-            ms, pid, window = start(faked_clock(env, SOLVED_DEAL), PROGRAMS['zorvanka'])
+            ms, pid, window = start(frozen_clock(env, SOLVED_DEAL), PROGRAMS['zorvanka'])
             time.sleep(0.3)
             x, y, height = client_origin(env, window)
             cx, cy = cell_centre(0)
@@ -179,11 +227,18 @@ def report(r):
     for setting, programs in r['settings'].items():
         z = programs['zorvanka']
         print(f"{setting}:")
-        print(f"  {'':16} {'start-up ms (min/med/max)':>28} {'ratio':>6} {'RSS MiB (med)':>14} {'ratio':>6} {'private MiB (med)':>18} {'ratio':>6}")
+        print(f"  {'':20} {'start-up ms (min/med/max)':>28} {'ratio':>6} {'RSS MiB (med)':>14} {'ratio':>6} {'private MiB (med)':>18} {'ratio':>6}")
         for name, p in programs.items():
             s, m, q = p['startup_ms'], p['rss_mib'], p['private_mib']
-            print(f"  {name:16} {s['min']:8.1f} /{s['median']:8.1f} /{s['max']:8.1f} {s['median'] / z['startup_ms']['median']:6.2f} "
+            print(f"  {name:20} {s['min']:8.1f} /{s['median']:8.1f} /{s['max']:8.1f} {s['median'] / z['startup_ms']['median']:6.2f} "
                   f"{m['median']:14.1f} {m['median'] / z['rss_mib']['median']:6.2f} {q['median']:18.1f} {q['median'] / z['private_mib']['median']:6.2f}")
+        floor = programs['xmessage']['startup_ms']['median']
+        print(f"  start-up against xmessage: " + ', '.join(f"{name} {p['startup_ms']['median'] / floor:.2f}"
+                                                        for name, p in programs.items()))
+        plain = r['settings'].get(setting.removesuffix(r.get('font_setting', FONT_SETTING)))
+        if plain is not programs and plain:
+            print(f"  start-up against the same without the extra fonts: " + ', '.join(
+                f"{name} {p['startup_ms']['median'] / plain[name]['startup_ms']['median']:.2f}" for name, p in programs.items()))
     for name, v in r['response_ms'].items():
         print(f"click to repainted frame, {name}: {v['min']:.2f} / {v['median']:.2f} / {v['max']:.2f} ms over {v['n']} clicks")
     w = r['win_dialog_ms']
@@ -196,12 +251,13 @@ def report(r):
 
 
 def chart(r):
-    """Start-up medians in both settings, and resident and private memory medians (with a bus), as a small SVG."""
+    """Start-up medians in every setting, and resident and private memory medians (with a bus, no
+    extra fonts), as a small SVG."""
     settings = list(r['settings'])
     names = list(r['settings'][settings[0]])
     colours = ['#3C8C3C', '#888888', '#4060A0', '#C08020', '#B04040', '#80C080']
-    groups = [(f'start-up, ms ({s})', [r['settings'][s][n]['startup_ms']['median'] for n in names]) for s in settings]
-    last = r['settings'][settings[-1]]
+    groups = [(f'start-up, ms|{s}', [r['settings'][s][n]['startup_ms']['median'] for n in names]) for s in settings]
+    last = r['settings'].get('session bus', r['settings'][settings[-1]])
     groups += [('resident set, MiB', [last[n]['rss_mib']['median'] for n in names]),
                ('private memory, MiB', [last[n]['private_mib']['median'] for n in names])]
     bar, group_width = 26, len(names) * 30 + 40
@@ -211,9 +267,10 @@ def chart(r):
     for g, (title, values) in enumerate(groups):
         x0 = 20 + g * group_width
         top = max(values) or 1
-        out.append(f'<text x="{x0}" y="16" font-weight="bold">{title}</text>')
+        for line, text in enumerate(title.split('|')):
+            out.append(f'<text x="{x0}" y="{16 + 13 * line}" font-weight="{"bold" if line == 0 else "normal"}">{text}</text>')
         for i, v in enumerate(values):
-            h = 170 * v / top
+            h = 160 * v / top
             x = x0 + i * (bar + 4)
             out.append(f'<rect x="{x}" y="{200 - h:.1f}" width="{bar}" height="{h:.1f}" fill="{colours[i]}"/>')
             out.append(f'<text x="{x + bar / 2}" y="{195 - h:.1f}" text-anchor="middle">{v:.0f}</text>')

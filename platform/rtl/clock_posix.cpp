@@ -1,4 +1,4 @@
-// The clocks on POSIX systems: the C library's UTC time and the boot-time clock.
+// The clocks on POSIX systems (a web page's too): the C library's UTC time and the boot-time clock.
 #include <chrono>
 #include <ctime>
 
@@ -21,9 +21,11 @@ void ReadSystemClock(TSystemTime& time) {
 }
 
 std::uint32_t ReadTickCount() {
-  // CLOCK_BOOTTIME counts from boot and goes on through suspend, as a tick count should.
+  // CLOCK_BOOTTIME counts from boot and goes on through suspend, as a tick count should. Where
+  // there is none (a web page's POSIX layer has only the page's own monotonic clock), the
+  // monotonic clock stands in.
   timespec ts{};
-  clock_gettime(CLOCK_BOOTTIME, &ts);
+  if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
   const auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
   return static_cast<std::uint32_t>(ms);
 }

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <cstdio>
+#include <dlfcn.h>
+#include <future>
 
 #include "platform/qt/qt_backend.h"
 
@@ -10,10 +12,21 @@ extern const std::span<const unsigned char> WindowFontData;  // compiled in by t
 }
 
 namespace {
+// fontconfig reads its whole configuration (some fifty XML files on a desktop) and its caches the
+// first time anyone asks it for a font, which Qt does when the stand-in below is added, on the way
+// to the first frame. A thread of its own does that from the program's start, while Qt loads its
+// plugins and connects to the display. It is the very configuration Qt would have read (a process
+// has one current fontconfig configuration), so every face, fallback and rendering setting stays
+// as it was. The library is the one Qt's GUI library brought in, hence the look-up by name.
+const std::shared_future<void> fontConfiguration = std::async(std::launch::async, [] {
+  if (auto* init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
+}).share();
+
 // The window font is "MS Sans Serif"; we carry a stand-in whose "0" is 13 pixels
 // high at -11, as the window's layout expects.
 const QString& StandInFamily() {
   static const QString family = [] {
+    fontConfiguration.wait();
     using platform_data::WindowFontData;
     const int id = QFontDatabase::addApplicationFontFromData(
         QByteArray::fromRawData(reinterpret_cast<const char*>(WindowFontData.data()),

@@ -67,7 +67,8 @@ def fonts_setting(tmp):
                     f'<cachedir>{home}/cache</cachedir><include>/etc/fonts/fonts.conf</include></fontconfig>\n')
         user = {'HOME': home, 'FONTCONFIG_FILE': config, 'XDG_DATA_HOME': os.path.join(home, '.local', 'share'),
                 'XDG_CACHE_HOME': os.path.join(home, '.cache'), 'XDG_CONFIG_HOME': os.path.join(home, '.config')}
-        subprocess.run(['fc-cache'], env=dict(os.environ, **user), check=True, timeout=300)
+        # -f: the system's folders too, so that their caches are in the bench's folder as well.
+        subprocess.run(['fc-cache', '-f'], env=dict(os.environ, **user), check=True, timeout=300)
         envs.append(user)
     return envs
 
@@ -270,7 +271,7 @@ def chart(r):
         for line, text in enumerate(title.split('|')):
             out.append(f'<text x="{x0}" y="{16 + 13 * line}" font-weight="{"bold" if line == 0 else "normal"}">{text}</text>')
         for i, v in enumerate(values):
-            h = 160 * v / top
+            h = 150 * v / top
             x = x0 + i * (bar + 4)
             out.append(f'<rect x="{x}" y="{200 - h:.1f}" width="{bar}" height="{h:.1f}" fill="{colours[i]}"/>')
             out.append(f'<text x="{x + bar / 2}" y="{195 - h:.1f}" text-anchor="middle">{v:.0f}</text>')

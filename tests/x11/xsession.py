@@ -80,8 +80,10 @@ def wall_clock(clock):
 def faked_clock(env, clock, file=None):
     """`env` with the wall clock frozen at `clock` (see wall_clock(); UTC) through libfaketime,
     monotonic clock real. With `file`, the clock is written there and read from there at every
-    call (FAKETIME_TIMESTAMP_FILE), so that rewriting the file sets a running program's clock."""
-    env = dict(env, LD_PRELOAD=FAKETIME, FAKETIME_DONT_FAKE_MONOTONIC='1', TZ='UTC')
+    call (FAKETIME_TIMESTAMP_FILE), so that rewriting the file sets a running program's clock.
+    File times stay real (NO_FAKE_STAT): fontconfig compares them with its caches, and faked ones
+    would make it rewrite the system's caches, which every later program then rescans."""
+    env = dict(env, LD_PRELOAD=FAKETIME, FAKETIME_DONT_FAKE_MONOTONIC='1', NO_FAKE_STAT='1', TZ='UTC')
     if file is None:
         return dict(env, FAKETIME=wall_clock(clock))
     set_clock(file, clock)

@@ -82,6 +82,10 @@ class QtBackend : public TBackend {
     // No control takes text, so no input method is needed: Qt would load one at start-up (and one
     // set by the desktop, such as IBus, would first connect to its daemon).
     qputenv("QT_IM_MODULE", "none");
+    // While Qt starts its window system, fontconfig starts on a thread of its own; it is done
+    // before Initialize returns, so that what the program does next may change the environment
+    // (which the thread reads) again.
+    const std::future<void> fonts = LoadFontConfiguration();
     // The program reads no command line: Qt sees only the program's name.
     static int argc = 1;
     static char name[] = "zorvanka";
@@ -99,6 +103,7 @@ class QtBackend : public TBackend {
     // icon it shows only when the bar overflows); the pictures and the icon need none of them.
     // Wayland loads its shell and decoration plugins with the first window, so it keeps the paths.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) QCoreApplication::setLibraryPaths({});
+    fonts.wait();
   }
 
   void Finalize() override { qt_.reset(); }

@@ -1,4 +1,5 @@
-// Fonts on Qt: the window font's stand-in, carried inside the program.
+// Fonts on Qt: the window font's stand-in, carried inside the program, and the desktop's
+// message-box font.
 #include <QApplication>
 #include <QFontDatabase>
 #include <cstdio>
@@ -12,21 +13,10 @@ extern const std::span<const unsigned char> WindowFontData;  // compiled in by t
 }
 
 namespace {
-// fontconfig reads its whole configuration (some fifty XML files on a desktop) and its caches the
-// first time anyone asks it for a font, which Qt does when the stand-in below is added, on the way
-// to the first frame. A thread of its own does that from the program's start, while Qt loads its
-// plugins and connects to the display. It is the very configuration Qt would have read (a process
-// has one current fontconfig configuration), so every face, fallback and rendering setting stays
-// as it was. The library is the one Qt's GUI library brought in, hence the look-up by name.
-const std::shared_future<void> fontConfiguration = std::async(std::launch::async, [] {
-  if (auto* init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
-}).share();
-
 // The window font is "MS Sans Serif"; we carry a stand-in whose "0" is 13 pixels
 // high at -11, as the window's layout expects.
 const QString& StandInFamily() {
   static const QString family = [] {
-    fontConfiguration.wait();
     using platform_data::WindowFontData;
     const int id = QFontDatabase::addApplicationFontFromData(
         QByteArray::fromRawData(reinterpret_cast<const char*>(WindowFontData.data()),
@@ -47,6 +37,18 @@ QFont ToQFont(const TFont& font) {
   result.setUnderline(font.Style() & fsUnderline);
   result.setStrikeOut(font.Style() & fsStrikeOut);
   return result;
+}
+
+// fontconfig reads its whole configuration (some fifty XML files on a desktop) and its caches the
+// first time anyone asks it for a font, which Qt does when the stand-in is added, on the way to
+// the first frame. A thread of its own does that meanwhile. It is the very configuration Qt would
+// have read (a process has one current fontconfig configuration), so every face, fallback and
+// rendering setting stays as it was. The library is the one Qt's GUI library brought in, hence
+// the look-up by name.
+std::future<void> LoadFontConfiguration() {
+  return std::async(std::launch::async, [] {
+    if (auto* init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
+  });
 }
 
 QFont MessageFont() { return QApplication::font("QMessageBoxLabel"); }

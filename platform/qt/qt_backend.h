@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <future>
 #include <memory>
 
 #include "platform/backend.h"
@@ -173,6 +174,9 @@ inline QtWindowPeer* QtPeer(TWindowPeer* peer) { return dynamic_cast<QtWindowPee
 QFont ToQFont(const TFont& font);
 // The desktop's font for message boxes.
 QFont MessageFont();
+// fontconfig reads its configuration on a thread of its own, until the future is waited for.
+// The thread reads the environment, so nothing may add to it meanwhile.
+std::future<void> LoadFontConfiguration();
 
 // The modal message dialog (dialog.cpp) and what it measures.
 TModalResult ShowQtMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, QWidget* owner);

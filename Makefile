@@ -1,6 +1,8 @@
 # Front door: set-up, build, run and test. Everything else lives in CMake.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# Debian's Python, the one CMake finds too (not a pyenv or virtual environment first on PATH).
+PYTHON ?= /usr/bin/python3
 # The one time that every step writing a time writes (archives, installers, version texts): the
 # date of debian/changelog's last entry, as dpkg-buildpackage takes it, unless the caller sets one.
 ifndef SOURCE_DATE_EPOCH
@@ -53,10 +55,10 @@ bench:
 	@cmake --build build-release -j $(JOBS)
 	@scripts/setup.sh web
 	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD) >/dev/null
-	timeout 1500 /usr/bin/python3 -W ignore bench/run.py build-release
+	timeout 1500 $(PYTHON) -W ignore bench/run.py build-release
 
 screenshot: build
-	/usr/bin/python3 -W ignore scripts/screenshot.py $(BUILD)/app/zorvanka
+	$(PYTHON) -W ignore scripts/screenshot.py $(BUILD)/app/zorvanka
 
 # zorvanka_VERSION_ARCH.deb in build-deb/, built from a clean copy of the tree, checked by lintian.
 deb:
@@ -74,7 +76,7 @@ test-windows: windows-dist
 	cd $(WIN_BUILD) && ctest --output-on-failure
 
 screenshot-windows: windows
-	/usr/bin/python3 -W ignore scripts/screenshot-windows.py $(CURDIR)/$(WIN_BUILD)
+	$(PYTHON) -W ignore scripts/screenshot-windows.py $(CURDIR)/$(WIN_BUILD)
 
 # What a Windows user downloads: $(WIN_BUILD)/zorvanka-VERSION-win32.zip, the installer
 # zorvanka-VERSION-setup.exe (NSIS) and SHA256SUMS, the same bytes from every build of a commit.

@@ -4,11 +4,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-web}
-mkdir -p "$out/sources"
-if ! ls -d "$out"/sources/libjpeg-turbo-*/ >/dev/null 2>&1; then
-  (cd "$out/sources" && apt-get source -q libjpeg-turbo >/dev/null)
-fi
-source=$(ls -d "$out"/sources/libjpeg-turbo-*/ | head -1)
+source=$("$root/scripts/libjpeg-source.sh" "$out")
 # emscripten's JavaScript tools need Debian's acorn, which the machine's node finds only so.
 export NODE_PATH=/usr/share/nodejs
 # No build path in the page (the same sources give the same page wherever they are built).

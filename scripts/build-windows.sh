@@ -4,11 +4,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-windows}
-mkdir -p "$out/sources"
-if ! ls -d "$out"/sources/libjpeg-turbo-*/ >/dev/null 2>&1; then
-  (cd "$out/sources" && apt-get source -q libjpeg-turbo >/dev/null)
-fi
-source=$(ls -d "$out"/sources/libjpeg-turbo-*/ | head -1)
+source=$("$root/scripts/libjpeg-source.sh" "$out")
 cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DLIBJPEG_SOURCE="$source" >/dev/null
 cmake --build "$out" -j "${JOBS:-8}"

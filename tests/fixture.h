@@ -41,19 +41,20 @@
 inline QWidget* QtWidget(const TWinControl* control) { return QtPeer(control->Peer())->Widget(); }
 // A form's client area, below its menu bar.
 inline QWidget* QtClient(const TForm* form) { return static_cast<QMainWindow*>(QtWidget(form))->centralWidget(); }
+// The entry captioned `caption` among `actions` or in their submenus, or null.
+inline QAction* FindAction(const QList<QAction*>& actions, const QString& caption) {
+  for (QAction* action : actions) {
+    if (action->text() == caption) return action;
+    if (QAction* inner = action->menu() ? FindAction(action->menu()->actions(), caption) : nullptr) return inner;
+  }
+  return nullptr;
+}
 // The menu entry captioned as `item` is, found in its form's menu bar as a player finds it.
 inline QAction* QtAction(const TMenuItem* item) {
-  const QString caption = QString::fromStdString(item->Caption());
-  std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& actions) -> QAction* {
-    for (QAction* action : actions) {
-      if (action->text() == caption) return action;
-      if (action->menu())
-        if (QAction* inner = find(action->menu()->actions())) return inner;
-    }
-    return nullptr;
-  };
   const auto* form = dynamic_cast<const TForm*>(item->Owner());
-  return form ? find(static_cast<QMainWindow*>(QtWidget(form))->menuBar()->actions()) : nullptr;
+  return form ? FindAction(static_cast<QMainWindow*>(QtWidget(form))->menuBar()->actions(),
+                           QString::fromStdString(item->Caption()))
+              : nullptr;
 }
 
 // The time `msOfDay` milliseconds after midnight UTC (0 <= msOfDay < 86,400,000), on a fixed day.

@@ -3,6 +3,7 @@
 // window font's measures, and the modal dialog as a <dialog> element.
 #include <emscripten.h>
 
+#include "platform/rtl/codepage.h"
 #include "platform/web/web_backend.h"
 
 namespace {
@@ -53,16 +54,16 @@ class WebBackend : public TBackend {
   int ControlPixelsPerInch() const override { return 96; }
   TSize ScreenSize() const override { return {JsScreenWidth(), JsScreenHeight()}; }
   int TextHeight(const TFont& font, const String&) const override {
-    return JsLineHeight(ToUtf8(font.Name()).c_str(), font.Height(), static_cast<int>(font.Style()));
+    return JsLineHeight(Cp1251ToUtf8(font.Name()).c_str(), font.Height(), static_cast<int>(font.Style()));
   }
   TSize MessageTextSize(const String& text, int wrapWidth) const override {
     int size[2] = {0, 0};
-    JsMessageTextSize(ToUtf8(text).c_str(), wrapWidth, size);
+    JsMessageTextSize(Cp1251ToUtf8(text).c_str(), wrapWidth, size);
     return {size[0], size[1]};
   }
   TSize MessageButtonSize(const String& caption) const override {
     int size[2] = {0, 0};
-    JsMessageButtonSize(ToUtf8(caption).c_str(), size);
+    JsMessageButtonSize(Cp1251ToUtf8(caption).c_str(), size);
     return {size[0], size[1]};
   }
 
@@ -76,10 +77,10 @@ class WebBackend : public TBackend {
   // input. Its own loop reads the page's reports until an answer comes.
   TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer*) override {
     const TRect& t = layout.TextBounds;
-    JsOpenDialog(ToUtf8(layout.Title).c_str(), ToUtf8(layout.Text).c_str(), layout.WrapWidth, t.Left, t.Top, t.Width(),
+    JsOpenDialog(Cp1251ToUtf8(layout.Title).c_str(), Cp1251ToUtf8(layout.Text).c_str(), layout.WrapWidth, t.Left, t.Top, t.Width(),
                  t.Height(), layout.Client.Width, layout.Client.Height);
     for (const TDialogLayout::Button& b : layout.Buttons)
-      JsDialogButton(ToUtf8(b.Caption).c_str(), b.Bounds.Left, b.Bounds.Top, b.Bounds.Width(), b.Bounds.Height());
+      JsDialogButton(Cp1251ToUtf8(b.Caption).c_str(), b.Bounds.Left, b.Bounds.Top, b.Bounds.Width(), b.Bounds.Height());
     JsShowDialog();
     TModalResult answer = mrNone;
     while (answer == mrNone) {

@@ -157,9 +157,9 @@ class ControlPeer : public Base, public virtual TWindowPeer {
   }
   void SetBounds(const TRect& b) override { JsSetBounds(this->Id(), b.Left, b.Top, b.Width(), b.Height()); }
   void SetVisible(bool visible) override { JsSetVisible(this->Id(), visible); }
-  void SetText(const String& text) override { JsSetText(this->Id(), ToUtf8(text).c_str()); }
+  void SetText(const String& text) override { JsSetText(this->Id(), Cp1251ToUtf8(text).c_str()); }
   void SetFont(const TFont& font) override {
-    JsSetFont(this->Id(), ToUtf8(font.Name()).c_str(), font.Height(), static_cast<int>(font.Style()));
+    JsSetFont(this->Id(), Cp1251ToUtf8(font.Name()).c_str(), font.Height(), static_cast<int>(font.Style()));
   }
   void SetFocus(TFocusReason) override { JsFocus(this->Id()); }
   bool HasFocus() const override { return JsHasFocus(this->Id()) != 0; }
@@ -246,7 +246,7 @@ class WebFormPeer : public ControlPeer<PaintedElement>, public TFormPeer {
 class WebMenuItemPeer : public WebElement, public TMenuItemPeer {
  public:
   explicit WebMenuItemPeer(TMenuItemEvents& events) : WebElement(JsCreateMenuItem()), events_(events) {}
-  void SetCaption(const String& caption) override { JsMenuCaption(Id(), ToUtf8(caption).c_str()); }
+  void SetCaption(const String& caption) override { JsMenuCaption(Id(), Cp1251ToUtf8(caption).c_str()); }
   void Add(TMenuItemPeer* item) override { JsMenuAdd(Id(), dynamic_cast<WebElement*>(item)->Id()); }
   void Handle(const TPageEvent& event) override {
     if (event.What == TPageEvent::Menu) events_.Chosen();
@@ -283,7 +283,6 @@ WebElement* WebElement::Find(int id) {
   return found == Elements().end() ? nullptr : found->second;
 }
 
-std::string ToUtf8(const String& text) { return Cp1251ToUtf8(text); }
 
 TKeyPress KeyPressOf(const TPageEvent& event) {
   TKeyPress key;

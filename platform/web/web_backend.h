@@ -21,8 +21,6 @@ TPageEvent NextPageEvent();
 // Hands `event` to the element it concerns; reports for elements that are gone are dropped.
 void DispatchPageEvent(const TPageEvent& event);
 TKeyPress KeyPressOf(const TPageEvent& event);
-// Code page 1251 text as the page's UTF-8.
-std::string ToUtf8(const String& text);
 
 // The element of the page behind a peer, known by the number the page gave it.
 class WebElement {

@@ -18,6 +18,7 @@ struct Reading {
   std::optional<std::uint32_t> tick;
 };
 
+// "hh:mm:ss.mmm [tick]" on the tests' fixed day; nothing when the line says no time.
 std::optional<Reading> Parse(const std::string& line) {
   unsigned h = 0, m = 0, s = 0, ms = 0;
   unsigned long tick = 0;
@@ -34,7 +35,7 @@ Reading FromFile(const std::string& path) {
   std::ifstream file(path);
   std::string line;
   std::getline(file, line);
-  return Parse(line).value_or(Reading{{2026, 12, 4, 24, 0, 0, 0, 0}, {}});
+  return Parse(line).value_or(*Parse("00:00:00.000"));
 }
 }  // namespace
 
@@ -45,15 +46,7 @@ void TakeTestClockFromEnvironment() {
     const std::string path = clock + 1;
     SetClockForTesting({[path] { return FromFile(path).time; },
                         [path] { return FromFile(path).tick.value_or(ReadTickCount()); }});
-    return;
-  }
-  const std::optional<Reading> reading = Parse(clock);
-  if (!reading) return;
-  const TSystemTime time = reading->time;
-  if (reading->tick) {
-    const std::uint32_t tick = *reading->tick;
-    SetClockForTesting({[time] { return time; }, [tick] { return tick; }});
-  } else {
-    SetClockForTesting({[time] { return time; }, {}});
+  } else if (const std::optional<Reading> reading = Parse(clock)) {
+    SetClockForTesting({[r = *reading] { return r.time; }, [r = *reading] { return r.tick.value_or(ReadTickCount()); }});
   }
 }

@@ -101,9 +101,7 @@ class Program(xsession.Program):
 
     def set_clock(self, deal, tick=None):
         """From now on the wall clock reads `deal`'s time, and the tick count `tick` (None: the real one)."""
-        with open(self.wine_clock + '.new', 'w') as f:
-            f.write(deal.time + ('' if tick is None else f' {tick}') + '\n')
-        os.replace(self.wine_clock + '.new', self.wine_clock)
+        xsession.replace_file(self.wine_clock, deal.time + ('' if tick is None else f' {tick}') + '\n')
 
     def close(self):
         super().close()

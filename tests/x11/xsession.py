@@ -91,11 +91,16 @@ def faked_clock(env, clock, file=None):
     return dict(env, FAKETIME_TIMESTAMP_FILE=file, FAKETIME_NO_CACHE='1')
 
 
+def replace_file(path, text):
+    """Writes `text` to `path` at once: a reader sees the old file or the new one, never half."""
+    with open(path + '.new', 'w') as f:
+        f.write(text)
+    os.replace(path + '.new', path)
+
+
 def set_clock(file, clock):
-    """Sets the clock that faked_clock(..., file) reads, at once (a new file put in place)."""
-    with open(file + '.new', 'w') as f:
-        f.write(wall_clock(clock) + '\n')
-    os.replace(file + '.new', file)
+    """Sets the clock that faked_clock(..., file) reads, at once."""
+    replace_file(file, wall_clock(clock) + '\n')
 
 
 def running(pid):

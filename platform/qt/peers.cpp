@@ -87,6 +87,10 @@ void QtWindowPeer::SetFont(const TFont& font) {
   widget_->setFont(ToQFont(font));
   QPalette palette = widget_->palette();
   const QColor colour = ToQColor(font.Color(), palette);
+  // A palette of its own gives a widget a style cache of its own: Qt's style caches what it draws
+  // under the palette's key, so sixteen buttons with sixteen equal palettes draw their faces
+  // sixteen times over. Only a colour the inherited palette lacks earns one.
+  if (palette.color(QPalette::WindowText) == colour && palette.color(QPalette::ButtonText) == colour) return;
   palette.setColor(QPalette::WindowText, colour);
   palette.setColor(QPalette::ButtonText, colour);
   widget_->setPalette(palette);
@@ -137,7 +141,8 @@ void QtFormPeer::SetFramePosition(int left, int top) {
 
 void QtFormPeer::SetVisible(bool visible) {
   QWidget* window = Widget();
-  if (visible && !window->windowHandle()) {
+  const bool first = visible && !window->windowHandle();
+  if (first) {
     // Create the native window at its final size and give it the frame's position, so the window
     // manager places the frame, not the client area, at that point.
     window->adjustSize();
@@ -145,6 +150,25 @@ void QtFormPeer::SetVisible(bool visible) {
     SetFramePosition(corner_.x(), corner_.y());
   }
   window->setVisible(visible);
+  if (first) PrepareFirstFrame();
+}
+
+// A new window waits some milliseconds for the window manager (or the compositor) to frame and map
+// it, and Qt paints nothing before that. Meanwhile the client area is drawn once off screen, so
+// that what the first frame needs is ready when it is painted: the pictures decoded and scaled,
+// and the buttons' captions shaped and rasterised in their font.
+void QtFormPeer::PrepareFirstFrame() {
+  // At the window's own pixel ratio, so that the very glyphs the first frame draws are made.
+  const qreal ratio = surface_->devicePixelRatioF();
+  QImage scratch(surface_->size() * ratio, QImage::Format_RGB32);
+  scratch.setDevicePixelRatio(ratio);
+  surface_->render(&scratch, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  QPainter painter(&scratch);
+  for (const QPushButton* button : surface_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+    if (button->isHidden()) continue;
+    painter.setFont(button->font());
+    painter.drawText(button->geometry(), Qt::AlignCenter, button->text());
+  }
 }
 
 void QtFormPeer::SetMenu(TMenuBarPeer* menu) {

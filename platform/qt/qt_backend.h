@@ -111,6 +111,8 @@ class QtFormPeer : public QtWindowPeer, public TFormPeer {
   void Close() override { Widget()->close(); }
 
  private:
+  void PrepareFirstFrame();
+
   FormSurface* surface_;
   QPoint corner_;
 };

@@ -104,9 +104,13 @@ class QtBackend : public TBackend {
     // Wayland loads its shell and decoration plugins with the first window, so it keeps the paths.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) QCoreApplication::setLibraryPaths({});
     fonts.wait();
+    fontDatabase_ = FillFontDatabase();
   }
 
-  void Finalize() override { qt_.reset(); }
+  void Finalize() override {
+    if (fontDatabase_.valid()) fontDatabase_.wait();  // it uses the application object
+    qt_.reset();
+  }
   void Run() override { QApplication::exec(); }
   // Only the toolkit's rule ends the loop (Qt's own would end it with the last window).
   void Quit() override { QCoreApplication::exit(0); }
@@ -148,6 +152,7 @@ class QtBackend : public TBackend {
 
  private:
   std::unique_ptr<QApplication> qt_;
+  std::future<void> fontDatabase_;
 };
 
 }  // namespace

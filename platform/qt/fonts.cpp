@@ -51,4 +51,16 @@ std::future<void> LoadFontConfiguration() {
   });
 }
 
+// Qt fills its font database with every installed face the first time a font is matched, so the
+// more fonts a desktop has, the longer that takes. QFontDatabase is thread-safe: a thread adds the
+// stand-in and fills the database while the main thread builds the window (the menu bar first asks
+// the session bus about a global menu), and the main thread's first match waits only for the rest.
+// The stand-in goes in first, as it did on the main thread, so every match comes out the same.
+std::future<void> FillFontDatabase() {
+  return std::async(std::launch::async, [] {
+    (void)StandInFamily();
+    (void)QFontDatabase::families();
+  });
+}
+
 QFont MessageFont() { return QApplication::font("QMessageBoxLabel"); }

@@ -179,6 +179,9 @@ QFont MessageFont();
 // fontconfig reads its configuration on a thread of its own, until the future is waited for.
 // The thread reads the environment, so nothing may add to it meanwhile.
 std::future<void> LoadFontConfiguration();
+// Adds the stand-in and fills Qt's font database on a thread of its own.
+// Precondition: the application object exists, and lives until the future is waited for.
+std::future<void> FillFontDatabase();
 
 // The modal message dialog (dialog.cpp) and what it measures.
 TModalResult ShowQtMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, QWidget* owner);

@@ -78,13 +78,17 @@ def summary(values):
 
 
 def memory(pid):
+    """(resident set, private memory) in MiB. Private memory is what the process itself has
+    written (Private_Dirty): the clean private pages are the libraries' pages that no other running
+    process happens to map at the time, so they count as private or shared depending on what else
+    runs on the machine."""
     fields = {}
     with open(f'/proc/{pid}/smaps_rollup') as f:
         for line in f:
             parts = line.split()
             if len(parts) >= 2 and parts[0].endswith(':') and parts[1].isdigit():
                 fields[parts[0][:-1]] = int(parts[1])
-    return fields['Rss'] / 1024, (fields['Private_Clean'] + fields['Private_Dirty']) / 1024
+    return fields['Rss'] / 1024, fields['Private_Dirty'] / 1024
 
 
 def stop(pid):

@@ -3,16 +3,6 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 # Debian's Python, the one CMake finds too (not a pyenv or virtual environment first on PATH).
 PYTHON ?= /usr/bin/python3
-# The one time that every step writing a time writes (archives, installers, version texts): the
-# date of debian/changelog's last entry, as dpkg-buildpackage takes it, unless the caller sets one.
-ifndef SOURCE_DATE_EPOCH
-SOURCE_DATE_EPOCH := $(shell date -d "$$(sed -n 's/^ -- .*>  //p' debian/changelog | head -1)" +%s)
-endif
-export SOURCE_DATE_EPOCH
-# What runs the programs runs them without it: fontconfig takes SOURCE_DATE_EPOCH for the time of
-# every font folder newer than it, then writes no cache for such a folder and scans its fonts at
-# every start, and caches written without it look stale to it.
-RUN := env -u SOURCE_DATE_EPOCH
 
 .PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall deb windows test-windows windows-dist screenshot-windows web test-web reproducible clean
 
@@ -32,10 +22,10 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(RUN) $(BUILD)/app/zorvanka
+	$(BUILD)/app/zorvanka
 
 test: setup-test build
-	cd $(BUILD) && $(RUN) ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
 # stopping at the first error. (libfaketime is preloaded by the X11 tests, hence verify_asan_link_order=0.)
@@ -46,7 +36,7 @@ sanitize: setup-test
 	cd $(SAN_BUILD) && \
 	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:verify_asan_link_order=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  $(RUN) ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS)
 
 fuzz:
 	@scripts/setup.sh build fuzz
@@ -59,10 +49,10 @@ bench:
 	@cmake --build build-release -j $(JOBS)
 	@scripts/setup.sh web
 	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD) >/dev/null
-	$(RUN) timeout 1500 $(PYTHON) -W ignore bench/run.py build-release
+	timeout 1500 $(PYTHON) -W ignore bench/run.py build-release
 
 screenshot: build
-	$(RUN) $(PYTHON) -W ignore scripts/screenshot.py $(BUILD)/app/zorvanka
+	$(PYTHON) -W ignore scripts/screenshot.py $(BUILD)/app/zorvanka
 
 # zorvanka_VERSION_ARCH.deb in build-deb/, built from a clean copy of the tree, checked by lintian.
 deb:
@@ -77,10 +67,10 @@ windows:
 	scripts/build-windows.sh $(CURDIR)/$(WIN_BUILD)
 
 test-windows: windows-dist
-	cd $(WIN_BUILD) && $(RUN) ctest --output-on-failure
+	cd $(WIN_BUILD) && ctest --output-on-failure
 
 screenshot-windows: windows
-	$(RUN) $(PYTHON) -W ignore scripts/screenshot-windows.py $(CURDIR)/$(WIN_BUILD)
+	$(PYTHON) -W ignore scripts/screenshot-windows.py $(CURDIR)/$(WIN_BUILD)
 
 # What a Windows user downloads: $(WIN_BUILD)/zorvanka-VERSION-win32.zip, the installer
 # zorvanka-VERSION-setup.exe (NSIS) and SHA256SUMS, the same bytes from every build of a commit.
@@ -101,7 +91,7 @@ web:
 	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD)
 
 test-web: web
-	cd $(WEB_BUILD) && $(RUN) ctest --output-on-failure
+	cd $(WEB_BUILD) && ctest --output-on-failure
 
 PREFIX ?= /usr/local
 install: build

@@ -91,6 +91,7 @@ web:
 	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD)
 
 test-web: web
+	@scripts/setup-npm.sh
 	cd $(WEB_BUILD) && ctest --output-on-failure
 
 PREFIX ?= /usr/local

@@ -75,8 +75,40 @@ const Zv = (() => {
   const messageFont = '12px ' + windowFamily;
   const messageLine = () => fontHeight('MS Sans Serif', 12, 0);
 
+  // ---- fitting the window to the screen -------------------------------------------------------
+  // Where the window (frame and the desk's margins included) is larger than the viewport at its
+  // designed size, the page shows it smaller, as a desktop scale below 100 % would: CSS zoom lays
+  // the window out and draws its text and menus at the new size, and the canvases take the
+  // device's pixels at that size (ratio()). Never so small that a tile is under 44 CSS pixels, the
+  // least a finger hits; a viewport too low for that scrolls down instead.
+  const deskMargin = [8, 24];  // the desk's padding across and down at the designed size
+  const smallestTarget = 44;
+  let fitScale = 1;
+  function fit() {
+    const form = [...nodes.values()].find((n) => n.kind === 'form' && !n.closed && n.visible);
+    if (!form) return;
+    const el = form.el;
+    el.style.zoom = '';
+    if (!form.minimised || !form.designed) form.designed = [el.offsetWidth, el.offsetHeight];
+    const [width, height] = form.designed;
+    const across = document.documentElement.clientWidth, down = window.innerHeight;
+    let scale = Math.min(1, across / (width + 2 * deskMargin[0]), down / (height + 2 * deskMargin[1]));
+    const sides = [...nodes.values()].filter((n) => n.kind === 'button' && n.width > 0 && n.height > 0)
+      .map((n) => Math.min(n.width, n.height));
+    if (sides.length) scale = Math.max(scale, Math.min(1, smallestTarget / Math.min(...sides)));
+    el.style.zoom = scale === 1 ? '' : String(scale);
+    desk.style.padding = scale === 1 ? '' : deskMargin[1] * scale + 'px ' + deskMargin[0] * scale + 'px';
+    if (dialog) dialog.el.style.zoom = el.style.zoom;
+    if (scale !== fitScale) {
+      fitScale = scale;
+      repaintCanvases();
+    }
+  }
+  window.addEventListener('resize', fit);
+
   // ---- drawing on a peer's canvas -----------------------------------------------------------
-  function ratio() { return window.devicePixelRatio || 1; }
+  // Device pixels to a CSS pixel of the window: the device's own, times the window's fit.
+  function ratio() { return (window.devicePixelRatio || 1) * fitScale; }
   // The canvas' backing store follows the device's pixels, so what the program draws stays sharp.
   function fitCanvas(node) {
     const d = ratio();
@@ -181,6 +213,7 @@ const Zv = (() => {
     node.height = height;
     node.client.style.width = width + 'px';
     node.client.style.height = height + 'px';
+    fit();
     fitCanvas(node);
     post(Event.Paint, id);
   }
@@ -188,6 +221,7 @@ const Zv = (() => {
   function showForm(node, visible) {
     node.visible = visible;
     node.el.style.display = visible ? '' : 'none';
+    if (visible) fit();
     if (visible && !node.shown) {
       node.shown = true;
       post(Event.Shown, node.id, node.minimised ? 1 : 0);
@@ -336,13 +370,18 @@ const Zv = (() => {
   }
   function unclip() { painting.ctx.restore(); }
 
+  // Every canvas painted again, at the device's pixels as they are now.
+  function repaintCanvases() {
+    for (const node of nodes.values())
+      if (node.canvas) post(Event.Paint, node.id);
+  }
   // A new device pixel ratio (zoom, another monitor): every canvas again at the new size.
-  let watchedRatio = ratio();
+  let watchedRatio = window.devicePixelRatio || 1;
   function watchRatio() {
     matchMedia('(resolution: ' + watchedRatio + 'dppx)').addEventListener('change', () => {
-      watchedRatio = ratio();
-      for (const node of nodes.values())
-        if (node.canvas) post(Event.Paint, node.id);
+      watchedRatio = window.devicePixelRatio || 1;
+      fit();
+      repaintCanvases();
       watchRatio();
     }, {once: true});
   }
@@ -619,6 +658,7 @@ const Zv = (() => {
     el.append(bar, client);
     // Esc is one of the dialog's keys (it answers as the dialog says), not the browser's cancel.
     el.addEventListener('cancel', (event) => event.preventDefault());
+    if (fitScale !== 1) el.style.zoom = String(fitScale);
     document.body.append(el);
     el.showModal();
     dialog = {el, buttons};
@@ -712,7 +752,8 @@ const Zv = (() => {
       : 'Zorvanka stopped: ' + what;
     say([text, restartButton()], 'zv-failed');
   }
-  function screenSize() { return [window.innerWidth, window.innerHeight]; }
+  // The screen in the window's units: a window shown smaller has a larger screen around it.
+  function screenSize() { return [Math.round(window.innerWidth / fitScale), Math.round(window.innerHeight / fitScale)]; }
 
   return {
     Event, post, next, loadFont, fontHeight, ratio, screenSize,

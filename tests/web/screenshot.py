@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Remakes docs/web-chromium.png: the page's window in headless Chromium as it opens on the
-midnight deal over the second picture, as the desktop screenshots show it.
+midnight deal over the second picture, as the desktop screenshots show it; with --phone,
+docs/web-phone.png: the whole screen of a phone 360 x 640 CSS pixels wide, at 3 device pixels a
+CSS pixel, with the window fitted to it.
 
-usage: screenshot.py PAGE OUT.png"""
+usage: screenshot.py [--phone] PAGE OUT.png"""
 import os
 import sys
 import time
@@ -13,8 +15,11 @@ from browser import Browser  # noqa: E402
 DAY_MS = 20446 * 86400 * 1000  # 2026-12-24, 00:00:00.000 UTC: the midnight deal
 
 
-def main(page, out):
+def main(page, out, phone=False):
     with Browser(width=700, height=800) as browser:
+        if phone:
+            browser.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                           {'width': 360, 'height': 640, 'deviceScaleFactor': 3, 'mobile': True})
         browser.set_clock(DAY_MS, 1)  # tick 1: Image2
         browser.driver.get('file://' + os.path.abspath(page))
         for _ in range(400):
@@ -25,10 +30,12 @@ def main(page, out):
         box = browser.driver.execute_script(
             "const r = document.querySelector('.zv-window').getBoundingClientRect();"
             "return [r.left, r.top, r.width, r.height];")
-        browser.screenshot(out, clip=box)
+        browser.screenshot(out, clip=None if phone else box)
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    phone = args[:1] == ['--phone']
+    if len(args) - phone != 2:
         sys.exit(__doc__.strip().splitlines()[-1])
-    main(*sys.argv[1:])
+    main(*args[phone:], phone=phone)

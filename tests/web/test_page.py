@@ -308,13 +308,15 @@ class NarrowScreenTest(DialogTest):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        # A viewport (the page's screen) narrower than a browser's window can be.
+        # A viewport narrower than a browser's window can be: the page shows the window at its
+        # smallest (tiles of 44 CSS pixels, 44/105 of its size), so the screen is 239 of the
+        # window's pixels wide.
         cls.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
-                                   {'width': 240, 'height': 700, 'deviceScaleFactor': 1, 'mobile': False})
+                                   {'width': 100, 'height': 700, 'deviceScaleFactor': 1, 'mobile': False})
 
     def test_the_dialog(self):
-        """On a screen 240 pixels wide, the dialog's lines (wider than half of it) are broken at
-        spaces to 120 pixels; the words stay in order."""
+        """On a screen 239 of the window's pixels wide, the dialog's lines (wider than half of it)
+        are broken at spaces to 119 pixels; the words stay in order."""
         shown = self.win()
         lines = shown['text'].split('\n')
         self.assertGreater(len(lines), 3)
@@ -322,7 +324,7 @@ class NarrowScreenTest(DialogTest):
             const c = document.createElement('canvas').getContext('2d');
             c.font = getComputedStyle(document.querySelector('.zv-text')).font;
             return arguments[0].map((l) => c.measureText(l).width);""", lines)
-        self.assertLessEqual(max(widths), 120)
+        self.assertLessEqual(max(widths), 119)
         self.assertTrue(self.driver.execute_script(
             "const t = document.querySelector('.zv-text');"
             "return t.scrollWidth <= t.clientWidth && t.scrollHeight <= t.clientHeight;"), 'the text fits its box')

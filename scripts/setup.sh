@@ -17,6 +17,30 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 
+# Another apt may be running (unattended upgrades at a desktop's boot, another set-up): wait for its
+# lock, up to ten minutes, and say so, rather than stop with "Could not get lock". apt-get waits
+# for dpkg's lock itself (DPkg::Lock::Timeout, saying so each second); the package lists' lock of
+# apt-get update it does not wait for, so that one is retried here.
+lock_wait=600
+apt_get() {
+  local deadline=$((SECONDS + lock_wait)) said=no log status
+  log=$(mktemp)
+  while :; do
+    status=0
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$log" || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock' "$log" || [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$log" >&2
+      rm -f "$log"
+      return "$status"
+    fi
+    if [ "$said" = no ]; then
+      echo "setup: another apt holds its lock ($(grep -m1 -o 'Could not get lock.*' "$log")); waiting up to $((lock_wait / 60)) minutes" >&2
+      said=yes
+    fi
+    sleep 5
+  done
+}
+
 # The Windows build: Wine's 32-bit half comes from the i386 architecture, and libjpeg-turbo's
 # source from Debian's source packages. The source entries are the machine's own Debian archive
 # (a mirror or proxy included): a deb-src twin of each deb entry that apt knows as Debian's,
@@ -34,7 +58,7 @@ if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web'; then
   targets() { apt-get indextargets --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT) $(SOURCESENTRY) $(ORIGIN)' | sort -u; }
   debian() { targets | awk -v type="$1" '$1 == type && $0 ~ / Debian$/ && NF == 6'; }
   # Without package lists apt knows no origins yet.
-  [ -n "$(debian deb)" ] || "${sudo[@]}" apt-get update -q
+  [ -n "$(debian deb)" ] || apt_get update -q
   # The key a deb entry is checked with (FILE:N, a stanza of a .sources file or a line of a .list
   # file): its twin must name the same.
   signed_by() {
@@ -64,7 +88,7 @@ if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web'; then
     fi
   fi
 fi
-[ "$refresh" = no ] || "${sudo[@]}" apt-get update -q
+[ "$refresh" = no ] || apt_get update -q
 
 missing=()
 for p in "${wanted[@]}"; do
@@ -82,12 +106,12 @@ fi
 [ ${#missing[@]} -eq 0 ] && [ ${#builddeps[@]} -eq 0 ] && exit 0
 
 install() {
-  [ ${#builddeps[@]} -eq 0 ] || "${sudo[@]}" apt-get build-dep -y -q --no-install-recommends "${builddeps[@]}" || return
-  [ ${#missing[@]} -eq 0 ] || "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  [ ${#builddeps[@]} -eq 0 ] || apt_get build-dep -y -q --no-install-recommends "${builddeps[@]}" || return
+  [ ${#missing[@]} -eq 0 ] || apt_get install -y -q --no-install-recommends "${missing[@]}"
 }
 echo "setup: installing ${missing[*]}${builddeps:+ and the Build-Depends of debian/control}"
 # A fresh machine may have no package lists yet: refresh them once and try again.
 if ! install; then
-  "${sudo[@]}" apt-get update -q
+  apt_get update -q
   install
 fi

@@ -43,6 +43,9 @@ MENU_ENTRY_HEIGHT = 22
 
 # Every process a session starts carries this variable, so whatever outlives the session is found.
 MARKER = 'ZORVANKA_TEST_SESSION'
+# A whole run of the suite (CI's) names itself in this variable, which every session and its
+# processes inherit, so that the run finds its own leftovers and not another run's on the machine.
+RUN = 'ZORVANKA_TEST_RUN'
 
 
 def scaled(v, scale=(1, 1)):
@@ -128,24 +131,26 @@ def terminate(pids, grace=5.0):
             return
 
 
-def marked_processes(value=None):
-    """(pid, command) of the running processes that a test session started (any session, or the
-    one whose marker is `value`)."""
+def marked_processes(value=None, run=None):
+    """(pid, command) of the running processes that a test session started: any session's, or
+    the one's whose marker is `value`; with `run`, only those of the run that names itself so
+    (its RUN variable)."""
+    marker = MARKER.encode() + b'='
     found = []
     for entry in os.listdir('/proc'):
         if not entry.isdigit() or not running(entry):
             continue
         try:
             with open(f'/proc/{entry}/environ', 'rb') as f:
-                environ = f.read().split(b'\0')
+                environ = set(f.read().split(b'\0'))
             with open(f'/proc/{entry}/cmdline', 'rb') as f:
                 command = f.read().replace(b'\0', b' ').decode(errors='replace').strip()
         except OSError:
             continue
-        for item in environ:
-            if item.startswith(MARKER.encode() + b'=') and (value is None or item == f'{MARKER}={value}'.encode()):
-                found.append((int(entry), command))
-                break
+        if run is not None and f'{RUN}={run}'.encode() not in environ:
+            continue
+        if any(item.startswith(marker) and (value is None or item == marker + value.encode()) for item in environ):
+            found.append((int(entry), command))
     return found
 
 

@@ -1,11 +1,13 @@
 """What a Windows user downloads (make windows-dist): the zip as it unpacks, and the installer run
 under Wine as an administrator would run it unattended: installed, started from the Start
 menu's target, closed, uninstalled, and nothing of it left."""
+import email.utils
 import hashlib
 import os
 import re
 import subprocess
 import sys
+import time
 import unittest
 import zipfile
 
@@ -21,6 +23,14 @@ ZIP = os.path.join(BUILD, f'{NAME}-win32.zip')
 SETUP = os.path.join(BUILD, f'{NAME}-setup.exe')
 TEXTS = ('LIBJPEG-TURBO.txt', 'LICENSE.txt', 'README.txt')
 UNINSTALL_KEY = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zorvanka'
+CHANGELOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'debian', 'changelog')
+
+
+def changelog_time():
+    """The date of debian/changelog's last entry (its first trailer line), in seconds since 1970."""
+    with open(CHANGELOG) as f:
+        trailer = next(line for line in f if line.startswith(' -- '))
+    return email.utils.mktime_tz(email.utils.parsedate_tz(trailer.split('>', 1)[1].strip()))
 
 
 def digest(path):
@@ -52,7 +62,10 @@ class Downloads(unittest.TestCase):
             entries = archive.infolist()
             names = [e.filename for e in entries]
             self.assertEqual(names, [f'{NAME}/'] + [f'{NAME}/{n}' for n in sorted(TEXTS + ('zorvanka.exe',))])
-            self.assertEqual(len({e.date_time for e in entries}), 1, [(e.filename, e.date_time) for e in entries])
+            # A zip holds local times to two seconds; the build writes them in UTC.
+            released = time.gmtime(changelog_time() // 2 * 2)[:6]
+            wrong = [(e.filename, e.date_time) for e in entries if e.date_time != released]
+            self.assertEqual(wrong, [], f'entries not at the changelog\'s date {released}')
             self.assertEqual(hashlib.sha256(archive.read(f'{NAME}/zorvanka.exe')).hexdigest(), digest(EXE),
                              'the zip\'s exe is not the one make windows built')
             for name in TEXTS:
@@ -86,6 +99,13 @@ class Downloads(unittest.TestCase):
         installed = wine.unix_path(folder)
         self.assertEqual(sorted(os.listdir(installed)), sorted(TEXTS + ('uninstall.exe', 'zorvanka.exe')), installed)
         self.assertEqual(digest(os.path.join(installed, 'zorvanka.exe')), digest(EXE))
+        # The installer keeps the times its files were packed with: the changelog's date (the
+        # uninstaller is written at install time).
+        released = changelog_time()
+        wrong = {n: time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(os.stat(os.path.join(installed, n)).st_mtime))
+                 for n in TEXTS + ('zorvanka.exe',) if int(os.stat(os.path.join(installed, n)).st_mtime) != released}
+        self.assertEqual(wrong, {}, f'installed files not at the changelog\'s date '
+                                    f'{time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(released))} UTC')
         exe = folder + r'\zorvanka.exe'
 
         start_menu = wine.run('cmd', '/c', r'echo %ProgramData%\Microsoft\Windows\Start Menu\Programs').strip()

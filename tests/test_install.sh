@@ -1,13 +1,19 @@
 #!/bin/sh
-# Installs into a scratch prefix and checks what a desktop expects there, with the desktop's own validators.
+# Installs as `make install` does, into a scratch DESTDIR under /usr, and checks what a desktop
+# expects there, with the desktop's own validators and installed.py: the desktop entry's keys,
+# and no path of this build's folders (source, build, scratch) in any installed file.
+#   test_install.sh BUILD PYTHON
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 build=$1
+python=$2
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
-cmake --install "$build" --prefix "$dest/usr" >/dev/null
-test -x "$dest/usr/bin/zorvanka"
+DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
+test -x "$dest/usr/bin/zorvanka" || { echo "test_install: no program /usr/bin/zorvanka installed" >&2; exit 1; }
 desktop-file-validate "$dest/usr/share/applications/org.zorvanka.Zorvanka.desktop"
 appstreamcli validate --no-net "$dest/usr/share/metainfo/org.zorvanka.Zorvanka.metainfo.xml"
 file=$(file -b "$dest/usr/share/icons/hicolor/32x32/apps/org.zorvanka.Zorvanka.png")
-case $file in "PNG image data, 32 x 32"*) ;; *) echo "icon: $file" >&2; exit 1 ;; esac
+case $file in "PNG image data, 32 x 32"*) ;; *) echo "test_install: the icon is $file, not a 32 x 32 PNG" >&2; exit 1 ;; esac
+"$python" "$here/installed.py" "$dest" /usr "$here/.." "$build" "$dest"
 echo "installed and valid"

@@ -6,10 +6,16 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True  # the source tree stays as it is
 sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..'))
+import installed  # noqa: E402
 from xsession import Game, XSession  # noqa: E402
 
 DEB = os.environ['ZORVANKA_DEB']
+# The folders the package was built in (scripts/build-deb.sh's, the tree's copy among them) and
+# the source tree it was copied from.
+BUILT_IN = [os.path.dirname(os.path.abspath(DEB)), os.path.join(os.path.dirname(__file__), '..', '..')]
 
 
 class Package(unittest.TestCase):
@@ -28,6 +34,15 @@ class Package(unittest.TestCase):
         self.assertIn('Version: 1.0.0.1-1', fields)
         self.assertIn('Section: games', fields)
         self.assertIn('qt6-wayland', fields)
+
+    def test_installed_files(self):
+        """The desktop entry's keys exactly, and no file of the package holds a path of the
+        folders it was built in."""
+        root = tempfile.mkdtemp(prefix='zorvanka-deb-')
+        self.addCleanup(subprocess.run, ['rm', '-rf', root], check=True)
+        subprocess.run(['dpkg-deb', '-x', DEB, root], check=True)
+        faults = installed.entry_faults(root, '/usr') + installed.build_path_faults(root, BUILT_IN)
+        self.assertEqual(faults, [], 'the package')
 
     def test_packaged_binary_runs(self):
         """The packaged binary opens its window "Zorvanka." and ends with 0 from "Exit"."""

@@ -6,6 +6,7 @@ import time
 import unittest
 
 sys.path[:0] = [os.path.dirname(__file__), os.path.join(os.path.dirname(__file__), '..')]  # xsession, deals
+import installed  # noqa: E402
 from deals import DAY, MIDNIGHT, NOON, SOLVED_DEAL, pictures  # noqa: E402
 from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, Game, XSession, cell_box  # noqa: E402
 
@@ -98,10 +99,14 @@ class RealWindow(unittest.TestCase):
         game = self.start()
         self.assertEqual(game.title(), 'Zorvanka.')  # Game() checks it too, at once
         self.assertIn('= "Zorvanka"', game.prop('_NET_WM_ICON_NAME'))  # the task bar's name: the application title
-        # The desktop entry finds its window by WM_CLASS.
-        entry = open(os.path.join(os.path.dirname(__file__), '..', '..', 'desktop', 'org.zorvanka.Zorvanka.desktop')).read()
-        wm_class = re.search(r'^StartupWMClass=(.*)$', entry, re.M).group(1)
-        self.assertIn(f'"{wm_class}"', game.prop('WM_CLASS'))
+        # The desktop entry finds its window by WM_CLASS: instance and class both the entry's
+        # StartupWMClass (the instance is the program's name, the class its application name).
+        entry = installed.desktop_entry(os.path.join(os.path.dirname(__file__), '..', '..', 'desktop',
+                                                     'org.zorvanka.Zorvanka.desktop'))
+        wm_class = re.fullmatch(r'WM_CLASS\(STRING\) = "([^"]*)", "([^"]*)"\n?', game.prop('WM_CLASS'))
+        self.assertIsNotNone(wm_class, f'WM_CLASS is not an instance and a class: {game.prop("WM_CLASS")!r}')
+        self.assertEqual(wm_class.groups(), (entry.get('StartupWMClass'), entry.get('StartupWMClass')),
+                         f'WM_CLASS (instance, class) against the desktop entry\'s StartupWMClass')
         x, y, width, height = game.client_geometry()
         left, right, top, bottom = game.frame_extents()
         self.assertEqual((x - left, y - top), (211, 348))

@@ -3,6 +3,7 @@
 #include "game/rules.h"
 #include "game/texts.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/number_text.h"
 #include "platform/dialogs.h"
 
 void TForm1::FormActivate(TObject*) {

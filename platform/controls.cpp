@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "platform/jpeg.h"
+#include "platform/rtl/arithmetic.h"
+
 // ---- TScreen ------------------------------------------------------------------------------
 
 namespace {

@@ -11,8 +11,7 @@
 #include "platform/backend.h"
 #include "platform/classes.h"
 #include "platform/graphics.h"
-#include "platform/jpeg.h"
-#include "platform/rtl/runtime.h"
+#include "platform/rtl/text.h"
 
 // The screen the program runs on.
 class TScreen {

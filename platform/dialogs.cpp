@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/forms.h"
+#include "platform/rtl/arithmetic.h"
 
 namespace {
 struct ButtonKind {

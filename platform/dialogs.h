@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/rtl/runtime.h"
+#include "platform/rtl/text.h"
 
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 using TMsgDlgButtons = std::set<TMsgDlgBtn>;

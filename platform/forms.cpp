@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/arithmetic.h"
+
 // ---- TForm -----------------------------------------------------------------------------------
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, Backend().CreateForm(*this)) {

@@ -1,4 +1,4 @@
-// Drawing helpers: rounding for the layout, fonts, and resampling bitmaps with a separable triangle
+// Drawing helpers: fonts, and resampling bitmaps with a separable triangle
 // filter, bilinear when enlarging and averaging over the covered source pixels when reducing, so a
 // scaled picture stays smooth.
 #include "platform/graphics.h"
@@ -6,13 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-int MulDivRound(int a, int b, int c) {
-  const long long product = static_cast<long long>(a) * b;
-  const long long half = (c < 0 ? -c : c) / 2;
-  const bool negative = (product < 0) != (c < 0);
-  const long long magnitude = ((product < 0 ? -product : product) + half) / (c < 0 ? -c : c);
-  return static_cast<int>(negative ? -magnitude : magnitude);
-}
+#include "platform/rtl/arithmetic.h"
 
 // ---- TFont -----------------------------------------------------------------------------------
 

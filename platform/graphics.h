@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/jpeg.h"
-#include "platform/rtl/runtime.h"
+#include <vector>
+
+#include "platform/rtl/text.h"
 
 // A colour: 0x00BBGGRR, or one of the system's colours below (the back end knows their values).
 using TColor = std::int32_t;
@@ -17,13 +18,6 @@ constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;  // a set of TFontStyle bits
 constexpr std::uint8_t DefaultCharset = 1;
-
-// a * b / c rounded to the nearest, halves away from zero; c != 0.
-int MulDivRound(int a, int b, int c);
-
-// The index `step` places on from `index` in a ring of `count` indices, going round at both
-// ends (the last index steps on to the first, the first back to the last); count > 0.
-constexpr int StepInRing(int index, int step, int count) { return ((index + step) % count + count) % count; }
 
 struct TRect {
   int Left, Top, Right, Bottom;
@@ -66,6 +60,22 @@ class TFont {
   TColor color_ = clWindowText;
   TFontStyles style_ = 0;
   std::uint8_t charset_ = DefaultCharset;
+};
+
+// How an image's pixels lie in memory.
+enum class TPixelLayout {
+  Rgb24,   // 3 bytes a pixel: R, G, B
+  Xrgb32,  // one native-endian 32-bit word a pixel, 0xFFRRGGBB: the layout a canvas draws
+};
+
+// An image in memory: the pictures as decoded, and what a canvas draws.
+struct TRgbImage {
+  int Width = 0;
+  int Height = 0;
+  TPixelLayout Layout = TPixelLayout::Rgb24;
+  std::vector<unsigned char> Pixels;  // rows top to bottom, no padding
+
+  int BytesPerPixel() const { return Layout == TPixelLayout::Rgb24 ? 3 : 4; }
 };
 
 // `source` resampled to width x height (> 0) with a smooth filter (bilinear when enlarging, the

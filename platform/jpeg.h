@@ -1,26 +1,11 @@
-// JPEG decoding through libjpeg: whole pictures into RGB (24-bit, or the screen's 32-bit layout), with errors reported, never fatal.
+// JPEG decoding through libjpeg: whole pictures into the toolkit's images (24-bit RGB, or the 32-bit layout a canvas draws), with errors reported, never fatal.
 #pragma once
 
 #include <span>
 #include <string>
 #include <vector>
 
-#include <cstdint>
-
-// How the decoded pixels lie in memory.
-enum class TPixelLayout {
-  Rgb24,   // 3 bytes a pixel: R, G, B
-  Xrgb32,  // one native 32-bit word a pixel, 0xFFRRGGBB: what the screen takes without conversion
-};
-
-struct TRgbImage {
-  int Width = 0;
-  int Height = 0;
-  TPixelLayout Layout = TPixelLayout::Rgb24;
-  std::vector<unsigned char> Pixels;  // rows top to bottom, no padding
-
-  int BytesPerPixel() const { return Layout == TPixelLayout::Rgb24 ? 3 : 4; }
-};
+#include "platform/graphics.h"
 
 // What a JPEG stream says of itself, read from its header alone.
 struct TJpegInfo {

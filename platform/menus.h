@@ -6,7 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/classes.h"
-#include "platform/rtl/runtime.h"
+#include "platform/rtl/text.h"
 
 class TMenuItem : private TMenuItemEvents, public TComponent {
  public:

@@ -3,7 +3,7 @@
 #include <QScreen>
 #include <iconv.h>
 
-#include "fixture.h"
+#include "qt_fixture.h"
 #include "game/texts.h"
 #include "platform/dialogs.h"
 

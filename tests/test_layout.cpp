@@ -1,6 +1,6 @@
 // Fitting the layout to the screen's pixel density: the font scales by ppi / 96, and if the text
 // "0" is then not 13 pixels high, the client area, pictures and tiles scale by measured / 13.
-#include "fixture.h"
+#include "qt_fixture.h"
 #include "platform/qt/qt_backend.h"
 
 namespace {

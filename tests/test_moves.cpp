@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 
-#include "fixture.h"
+#include "qt_fixture.h"
 #include "game/texts.h"
 #include "platform/dialogs.h"
 

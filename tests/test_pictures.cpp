@@ -5,7 +5,7 @@
 #include <QTest>
 #include <unistd.h>
 
-#include "fixture.h"
+#include "qt_fixture.h"
 #include "platform/jpeg.h"
 #include "resources/resources.h"
 

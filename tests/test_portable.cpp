@@ -11,7 +11,9 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/rtl/codepage.h"
-#include "platform/rtl/runtime.h"
+#include "platform/rtl/arithmetic.h"
+#include "platform/rtl/number_text.h"
+#include "platform/rtl/random.h"
 
 namespace {
 int failures = 0;

@@ -3,8 +3,9 @@
 #include <QAction>
 #include <QDialog>
 
-#include "fixture.h"
+#include "qt_fixture.h"
 #include "game/rules.h"
+#include "platform/rtl/number_text.h"
 
 namespace {
 constexpr int kActions = 100000;

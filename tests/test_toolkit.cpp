@@ -64,10 +64,9 @@ class TestToolkit : public QObject {
     Screen->SetPixelsPerInchForTesting(0);
   }
 
-  // Rounding to the nearest, halves away from zero; a size in points becomes a height at the
-  // density of the screen the control's font was made for, and copying a font keeps that.
-  void roundingAndFontSize() {
-    for (const cases::Rounding& r : cases::kRoundings) QCOMPARE(MulDivRound(r.a, r.b, r.c), r.expected);
+  // A size in points becomes a height (rounded to the nearest) at the density of the screen the
+  // control's font was made for, and copying a font keeps that.
+  void fontSize() {
     TFont font;
     font.SetSize(25);
     QCOMPARE(font.Height(), -33);

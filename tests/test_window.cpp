@@ -8,7 +8,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "fixture.h"
+#include "qt_fixture.h"
 
 namespace {
 TWinControl* Focused(const Window& window) { return window->ActiveControl(); }

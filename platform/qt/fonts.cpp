@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <future>
+#include <span>
 
 #include "platform/qt/qt_backend.h"
 

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "platform/rtl/runtime.h"
+#include "platform/rtl/text.h"
 
 // Sets `window`'s WM_ICON_NAME to `name` (code page 1251); does nothing where the window system
 // is not X11.

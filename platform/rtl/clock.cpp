@@ -3,14 +3,18 @@
 #include "platform/rtl/clock_source.h"
 
 namespace {
-TTestClock testClock;
+// Made at its first use, so that a test may set it from a static initializer of its own.
+TTestClock& TestClock() {
+  static TTestClock clock;
+  return clock;
+}
 }  // namespace
 
 void SystemTimeUtc(TSystemTime& time) {
-  if (testClock.time) time = testClock.time();
+  if (TestClock().time) time = TestClock().time();
   else ReadSystemClock(time);
 }
 
-std::uint32_t TickCount() { return testClock.tick ? testClock.tick() : ReadTickCount(); }
+std::uint32_t TickCount() { return TestClock().tick ? TestClock().tick() : ReadTickCount(); }
 
-void SetClockForTesting(TTestClock clock) { testClock = std::move(clock); }
+void SetClockForTesting(TTestClock clock) { TestClock() = std::move(clock); }

@@ -11,7 +11,8 @@ void SystemTimeUtc(TSystemTime& time);
 // Milliseconds since the system started, wrapping at 2^32.
 std::uint32_t TickCount();
 
-// Tests decide what the clocks say; an empty function gives the real clock back.
+// Tests decide what the clocks say; an empty function gives the real clock back. May be called
+// before main (from a static initializer).
 struct TTestClock {
   std::function<TSystemTime()> time;
   std::function<std::uint32_t()> tick;

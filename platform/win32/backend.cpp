@@ -10,9 +10,6 @@
 
 #include <cwchar>
 
-// Test builds only (test_clock.cpp): the wall clock that the harness names.
-void TakeTestClockFromEnvironment();
-
 namespace {
 HWND parking = nullptr;
 
@@ -36,9 +33,6 @@ class Win32Backend : public TBackend {
     InitCommonControlsEx(&controls);
     RegisterWindowClass(L"ZorvankaParking", DefWindowProcW);
     parking = CreateWindowExW(0, L"ZorvankaParking", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, Instance(), nullptr);
-#ifdef ZORVANKA_TEST_CLOCK
-    TakeTestClockFromEnvironment();
-#endif
   }
 
   void Finalize() override {

@@ -4,6 +4,7 @@
 // draws it, so what is drawn always fits the box it was measured for.
 #include <algorithm>
 
+#include "platform/rtl/arithmetic.h"
 #include "platform/win32/win32_backend.h"
 
 namespace {

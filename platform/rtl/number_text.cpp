@@ -1,22 +1,7 @@
-// Run-time library: the program's generator and number <-> text conversions.
-#include "platform/rtl/runtime.h"
+// Whole numbers as plain decimal text and back.
+#include "platform/rtl/number_text.h"
 
 #include <charconv>
-
-#include "platform/rtl/clock.h"
-
-TRandom& RandomState() {
-  static TRandom state;
-  return state;
-}
-
-void Randomize() {
-  TSystemTime now{};
-  SystemTimeUtc(now);
-  RandomState().Seed = ((now.wHour * 60u + now.wMinute) * 60u + now.wSecond) * 1000u + now.wMilliseconds;
-}
-
-std::int32_t Random(std::int32_t range) { return RandomState().Next(range); }
 
 String IntToStr(std::int32_t value) {
   char buffer[16];

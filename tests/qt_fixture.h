@@ -1,4 +1,4 @@
-// Shared test helpers: the program's own start-up for Qt Test, a main window on a set clock,
+// Shared helpers of the tests on the Qt back end: the program's own start-up for Qt Test, a main window on a set clock,
 // the board read off the tiles, and a watch that answers modal dialogs.
 #pragma once
 

@@ -1,20 +1,27 @@
-// The run-time library: number <-> text, code page 1251, the clocks and their seam.
+// The run-time library: rounding, number <-> text, code page 1251, the clocks and their seam.
 #include <QTest>
 #include <cstdlib>
 #include <ctime>
 #include <iconv.h>
 
 #include "cases.h"
+#include "platform/rtl/arithmetic.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/codepage.h"
-#include "platform/rtl/runtime.h"
+#include "platform/rtl/number_text.h"
+#include "platform/rtl/random.h"
 
-class TestPlatform : public QObject {
+class TestRtl : public QObject {
   Q_OBJECT
  private slots:
   // A test that fails while it has set the clock leaves through its first failed check: the real
   // clock comes back here, not in the next test.
   void cleanup() { SetClockForTesting({}); }
+
+  // Scaling rounds to the nearest, halves away from zero, whatever the signs.
+  void rounding() {
+    for (const cases::Rounding& r : cases::kRoundings) QCOMPARE(MulDivRound(r.a, r.b, r.c), r.expected);
+  }
 
   // Numbers become plain decimal text and back; anything else is refused with EConvertError.
   void numberText_data() {
@@ -116,5 +123,5 @@ class TestPlatform : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestPlatform)
-#include "test_platform.moc"
+QTEST_APPLESS_MAIN(TestRtl)
+#include "test_rtl.moc"

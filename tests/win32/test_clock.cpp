@@ -2,7 +2,8 @@
 // harness names them in ZORVANKA_TEST_CLOCK: the time of day (UTC, "hh:mm:ss.mmm") and, after a
 // space, the tick count, or the name of a file ("@path") holding that line, read at every reading
 // of a clock, so that the harness can set them while the program runs. Without a tick count the
-// tick count is the real one. Linked into the tests' build of the program only.
+// tick count is the real one. Linked into the tests' build of the program only, where it takes the
+// clocks before main runs.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,7 +38,6 @@ Reading FromFile(const std::string& path) {
   std::getline(file, line);
   return Parse(line).value_or(*Parse("00:00:00.000"));
 }
-}  // namespace
 
 void TakeTestClockFromEnvironment() {
   const char* clock = std::getenv("ZORVANKA_TEST_CLOCK");
@@ -50,3 +50,7 @@ void TakeTestClockFromEnvironment() {
     SetClockForTesting({[r = *reading] { return r.time; }, [r = *reading] { return r.tick.value_or(ReadTickCount()); }});
   }
 }
+
+// Before main: the program reads the clocks first when it deals, long after.
+[[maybe_unused]] const bool taken = (TakeTestClockFromEnvironment(), true);
+}  // namespace

@@ -1,12 +1,8 @@
-// Run-time library: the pseudo-random generator and conversions between numbers and text.
+// The pseudo-random generator: the seed's arithmetic, the program's generator and its reseeding
+// from the clock.
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
-#include <string>
-
-// Text as the program holds it: single bytes, Cyrillic in code page 1251.
-using String = std::string;
 
 // The generator: a 32-bit linear congruential generator. Every draw first steps the seed,
 // seed := seed * 134775813 + 1 (mod 2^32), and then returns floor(seed * range / 2^32),
@@ -30,14 +26,3 @@ TRandom& RandomState();
 void Randomize();
 // A draw from the program's generator; range > 0.
 std::int32_t Random(std::int32_t range);
-
-// Raised when a text is not a number.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Plain decimal text: an optional minus sign and digits, whatever the locale.
-String IntToStr(std::int32_t value);
-// Reads plain decimal text (optional sign, digits, nothing else); throws EConvertError otherwise.
-std::int32_t StrToInt(const String& text);

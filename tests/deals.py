@@ -2,6 +2,7 @@
 the board read back as text, the seven pictures and the win dialog's text."""
 import dataclasses
 import functools
+import math
 import os
 import subprocess
 
@@ -89,3 +90,20 @@ def pictures():
     ZORVANKA_PICTURES names), decoded, in the order of Image1 .. Image7."""
     folder = os.environ['ZORVANKA_PICTURES']
     return tuple(decode_picture(os.path.join(folder, f'picture{i}.jpg')) for i in range(1, 8))
+
+
+def resampling_taps(source, destination):
+    """How the program resamples a picture's `source` pixels (a row, or a column) to
+    `destination`: for each destination pixel, [(source pixel, weight)] of a separable triangle
+    filter, bilinear when enlarging, the average of the covered pixels when reducing; the edge
+    pixels repeated beyond the edges. The one reference the screen tests hold the screen against."""
+    scale = source / destination
+    radius = max(1.0, scale)
+    taps = []
+    for i in range(destination):
+        centre = (i + 0.5) * scale - 0.5
+        span = range(math.ceil(centre - radius), math.floor(centre + radius) + 1)
+        weights = [max(0.0, 1.0 - abs(j - centre) / radius) for j in span]
+        total = sum(weights)
+        taps.append([(min(max(j, 0), source - 1), w / total) for j, w in zip(span, weights)])
+    return taps

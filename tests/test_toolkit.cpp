@@ -288,6 +288,21 @@ class TestToolkit : public QObject {
     const TRgbImage narrow = ResampleBitmap(image(4, 1, {0, 0, 255, 255}), 2, 1);
     QVERIFY(narrow.Pixels[0] > 0 && narrow.Pixels[0] < 64);
     QCOMPARE(narrow.Pixels[0] + narrow.Pixels[3], 255);
+    // The picture's side to the sizes the screens fit it to (125 %, 150 %, a browser at 1.5
+    // device pixels a CSS pixel) and smaller: flat stays flat, a step stays a monotonic ramp.
+    for (const int side : {513, 609, 610, 626, 300}) {
+      TRgbImage grey, step;
+      grey.Width = step.Width = 417, grey.Height = step.Height = 1;
+      grey.Pixels.assign(417 * 3, 200);
+      for (int x = 0; x < 417; ++x) step.Pixels.insert(step.Pixels.end(), 3, static_cast<unsigned char>(x < 208 ? 0 : 255));
+      const TRgbImage flatRow = ResampleBitmap(grey, side, 1), ramp = ResampleBitmap(step, side, 1);
+      QVERIFY2(std::all_of(flatRow.Pixels.begin(), flatRow.Pixels.end(), [](unsigned char v) { return v == 200; }),
+               qPrintable(QStringLiteral("a flat row resampled to %1 is no longer flat").arg(side)));
+      QList<int> values;
+      for (int x = 0; x < side; ++x) values << ramp.Pixels[static_cast<std::size_t>(3 * x)];
+      QVERIFY2(std::is_sorted(values.begin(), values.end()) && values.first() == 0 && values.last() == 255,
+               qPrintable(QStringLiteral("a step resampled to %1: %2").arg(side).arg(QDebug::toString(values.mid(side / 2 - 4, 8)))));
+    }
     TRgbImage screen = image(1, 1, {});
     screen.Layout = TPixelLayout::Xrgb32;
     screen.Pixels = {10, 20, 30, 0xFF};

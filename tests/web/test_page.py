@@ -4,7 +4,6 @@ the page before its own script runs; its pixels, its accessibility tree, its pol
 network traffic are read from the browser."""
 import functools
 import http.server
-import math
 import os
 import sys
 import threading
@@ -403,7 +402,7 @@ class ScaleTest(PageCase):
         picture = deals.pictures()[0]
         # The picture (417 pixels from (0, 24)) spans device pixels 0 .. 626 across and 36 .. 662
         # down: resampled by the program's triangle filter to 626 x 626, within 1 of that.
-        across, down = triangle_taps(417, 626), triangle_taps(417, 626)
+        across, down = deals.resampling_taps(417, 626), deals.resampling_taps(417, 626)
         worst = 0
         for y in range(0, 624, 7):
             for x in list(range(0, 624, 7)) + [623]:
@@ -415,21 +414,6 @@ class ScaleTest(PageCase):
                             expected[c] += wy * wx * row[i][c]
                 worst = max(worst, max(abs(a - round(b)) for a, b in zip(shown[y][x], expected)))
         self.assertLessEqual(worst, 1, 'the picture lies under the whole board, resampled as at a desktop scale')
-
-
-def triangle_taps(source, destination):
-    """For each destination pixel: (source pixel, weight) of the program's resampling filter
-    (a triangle, bilinear when enlarging), the edges clamped."""
-    scale = source / destination
-    radius = max(1.0, scale)
-    taps = []
-    for i in range(destination):
-        centre = (i + 0.5) * scale - 0.5
-        pairs = [(j, max(0.0, 1 - abs(j - centre) / radius))
-                 for j in range(math.ceil(centre - radius), math.floor(centre + radius) + 1)]
-        total = sum(w for _, w in pairs)
-        taps.append([(min(max(j, 0), source - 1), w / total) for j, w in pairs])
-    return taps
 
 
 class NoWebAssemblyTest(PageCase):

@@ -1,12 +1,11 @@
 """The real binary at the desktop scales 125 % and 150 % (an X session with Xft.dpi 120 and 144):
 the layout fitted to the screen, and the picture resampled smoothly to the whole of its view."""
-import math
 import os
 import sys
 import unittest
 
 sys.path[:0] = [os.path.dirname(__file__), os.path.join(os.path.dirname(__file__), '..')]  # xsession, deals
-from deals import NOON, SOLVED_DEAL, pictures  # noqa: E402
+from deals import NOON, SOLVED_DEAL, pictures, resampling_taps  # noqa: E402
 from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, Game, XSession, cell_box, cell_centre, scaled  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
@@ -14,19 +13,6 @@ PICTURES = pictures()
 SIDE = 417  # the pictures' size as designed, and as decoded
 # The screen may differ from the reference by the rounding of single-precision sums.
 TOLERANCE = 1
-
-
-def taps(source, destination, i):
-    """(source index, weight) of destination pixel `i` when `source` pixels are resampled to
-    `destination` with a separable triangle filter: bilinear when enlarging, the average of the
-    covered pixels when reducing; indices beyond the edges repeat the edge pixel."""
-    scale = source / destination
-    radius = max(1.0, scale)
-    centre = (i + 0.5) * scale - 0.5
-    span = range(math.ceil(centre - radius), math.floor(centre + radius) + 1)
-    weights = [max(0.0, 1.0 - abs(j - centre) / radius) for j in span]
-    total = sum(weights)
-    return [(min(max(j, 0), source - 1), w / total) for j, w in zip(span, weights)]
 
 
 class Scale:
@@ -38,13 +24,14 @@ class Scale:
         self.grid_top = scaled(GRID_TOP, self.scale)
         # The pictures' views, from their scaled edges.
         self.view = (scaled(SIDE, self.scale), scaled(GRID_TOP + SIDE, self.scale) - self.grid_top)
+        self.across, self.down = resampling_taps(SIDE, self.view[0]), resampling_taps(SIDE, self.view[1])
 
     def expected(self, picture, x, y):
         """The colour of client pixel (x, y) where `picture` is resampled to its view."""
         colour = [0.0, 0.0, 0.0]
-        for sy, wy in taps(SIDE, self.view[1], y - self.grid_top):
+        for sy, wy in self.down[y - self.grid_top]:
             row = PICTURES[picture][sy]
-            for sx, wx in taps(SIDE, self.view[0], x):
+            for sx, wx in self.across[x]:
                 for c in range(3):
                     colour[c] += wy * wx * row[sx][c]
         return tuple(min(255, max(0, round(v))) for v in colour)

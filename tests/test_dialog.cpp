@@ -1,5 +1,6 @@
 // The win question: its bytes, what the dialog shows, its buttons, keys, placement and frame.
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <iconv.h>
 
@@ -42,8 +43,14 @@ class TestDialog : public QObject {
     QCOMPARE(QByteArray::fromStdString(WinText), cp1251);
   }
 
-  // The dialog shows the title, the three lines with their leading spaces, and "&Yes" left of "&No".
+  // The dialog shows the title, the three lines with their leading spaces in the desktop's
+  // message-box font, and "&Yes" left of "&No".
   void whatItShows() {
+    // A desktop's theme sets its message-box font where Qt keeps it for message boxes; this one
+    // is neither the window's nor the general font, so the dialog can show only it.
+    const QFont saved = QApplication::font("QMessageBoxLabel");
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 17), "QMessageBoxLabel");
+    const auto restore = qScopeGuard([&] { QApplication::setFont(saved, "QMessageBoxLabel"); });
     Window window;
     QVERIFY(QTest::qWaitForWindowActive(QtWidget(window.form.get())));
     const TModalResult answer = Ask([&](QDialog* dialog) {
@@ -54,7 +61,12 @@ class TestDialog : public QObject {
       QCOMPARE(labels[0]->textFormat(), Qt::PlainText);
       QVERIFY(labels[0]->alignment() & Qt::AlignLeft);
       QVERIFY(!labels[0]->wordWrap());
-      QCOMPARE(labels[0]->font(), QApplication::font("QMessageBoxLabel"));
+      QCOMPARE(labels[0]->font().family(), QStringLiteral("DejaVu Serif"));
+      QCOMPARE(labels[0]->font().pointSize(), 17);
+      // Laid out for that font: the three lines fit the text's place.
+      QVERIFY2(labels[0]->height() >= 3 * QFontMetrics(labels[0]->font()).height(),
+               qPrintable(QStringLiteral("the text's place is %1 px high, three lines of its font %2 px")
+                              .arg(labels[0]->height()).arg(3 * QFontMetrics(labels[0]->font()).height())));
       QPushButton* yes = DialogButton(dialog, "&Yes");
       QPushButton* no = DialogButton(dialog, "&No");
       QVERIFY(yes && no);

@@ -17,9 +17,18 @@ std::array<int, 16> BoardWithGapAt(int gap) {
   for (int c = 0; c < 16; ++c) board[static_cast<std::size_t>(c)] = c == gap ? 0 : next--;
   return board;
 }
+// One step of a player's answer in the win dialog: a key (with modifiers), a click on the button
+// captioned `button`, or the frame's close box.
+struct Input {
+  enum Kind { Key, Button, CloseBox } kind;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  QString button;
+};
 constexpr std::uint32_t kSolvedDealTime = 73766;  // 00:01:13.766 UTC deals the solved order
 constexpr std::uint32_t kNoon = 43200000;
 }  // namespace
+Q_DECLARE_METATYPE(Input)
 
 class TestMoves : public QObject {
   Q_OBJECT
@@ -130,64 +139,62 @@ class TestMoves : public QObject {
   // The answers, given as a player gives them: Yes deals exactly one new board, No closes,
   // cancel leaves the whole picture until "New".
   void answers_data() {
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<int>("answer");
-    QTest::newRow("Y") << "Y" << int(mrYes);
-    QTest::newRow("Alt+Y") << "Alt+Y" << int(mrYes);
-    QTest::newRow("Enter on Yes") << "Enter" << int(mrYes);
-    QTest::newRow("click Yes") << "click Yes" << int(mrYes);
-    QTest::newRow("N") << "N" << int(mrNo);
-    QTest::newRow("Alt+N") << "Alt+N" << int(mrNo);
-    QTest::newRow("Esc") << "Esc" << int(mrNo);
-    QTest::newRow("Tab, Space on No") << "Tab Space" << int(mrNo);
-    QTest::newRow("Right, Enter on No") << "Right Enter" << int(mrNo);
-    QTest::newRow("close box") << "close" << int(mrCancel);
+    QTest::addColumn<QList<Input>>("input");
+    QTest::addColumn<bool>("shown");     // the main window afterwards
+    QTest::addColumn<QString>("board");  // the captions afterwards
+    QTest::addColumn<int>("hidden");     // tiles hidden afterwards
+    QTest::addColumn<int>("picture");    // the picture view that shows (0 = Image1)
+    QTest::addColumn<int>("deals");      // deals after the answer
+    const QString solved = QStringLiteral("1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 15 0");
+    const QString noon = QStringLiteral("10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12");  // over Image4
+    const Input yes{Input::Button, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("&Yes")};
+    const Input close{Input::CloseBox, Qt::Key_unknown, Qt::NoModifier, {}};
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { return Input{Input::Key, k, m, {}}; };
+    QTest::newRow("Y") << QList{key(Qt::Key_Y)} << true << noon << 1 << 3 << 1;
+    QTest::newRow("Alt+Y") << QList{key(Qt::Key_Y, Qt::AltModifier)} << true << noon << 1 << 3 << 1;
+    QTest::newRow("Enter on Yes") << QList{key(Qt::Key_Return)} << true << noon << 1 << 3 << 1;
+    QTest::newRow("click Yes") << QList{yes} << true << noon << 1 << 3 << 1;
+    QTest::newRow("N") << QList{key(Qt::Key_N)} << false << solved << 16 << 0 << 0;
+    QTest::newRow("Alt+N") << QList{key(Qt::Key_N, Qt::AltModifier)} << false << solved << 16 << 0 << 0;
+    QTest::newRow("Esc") << QList{key(Qt::Key_Escape)} << false << solved << 16 << 0 << 0;
+    QTest::newRow("Tab, Space on No") << QList{key(Qt::Key_Tab), key(Qt::Key_Space)} << false << solved << 16 << 0 << 0;
+    QTest::newRow("Right, Enter on No") << QList{key(Qt::Key_Right), key(Qt::Key_Return)} << false << solved << 16 << 0 << 0;
+    QTest::newRow("close box") << QList{close} << true << solved << 16 << 0 << 0;
   }
   void answers() {
-    QFETCH(QString, how);
-    QFETCH(int, answer);
+    QFETCH(QList<Input>, input);
+    QFETCH(bool, shown);
+    QFETCH(QString, board);
+    QFETCH(int, hidden);
+    QFETCH(int, picture);
+    QFETCH(int, deals);
     Window window(true, kSolvedDealTime, 0);
-    int deals = 0;
-    SetClock(kNoon, 3, &deals);  // the next deal: the noon board over Image4
+    int dealt = 0;
+    SetClock(kNoon, 3, &dealt);  // the next deal: the noon board over Image4
     DialogWatch watch([&](QDialog* dialog) {
-      QWidget* focus = dialog->focusWidget();
-      if (how == "Y") QTest::keyClick(focus, Qt::Key_Y);
-      if (how == "Alt+Y") QTest::keyClick(focus, Qt::Key_Y, Qt::AltModifier);
-      if (how == "Enter") QTest::keyClick(focus, Qt::Key_Return);
-      if (how == "click Yes") QTest::mouseClick(DialogButton(dialog, "&Yes"), Qt::LeftButton);
-      if (how == "N") QTest::keyClick(focus, Qt::Key_N);
-      if (how == "Alt+N") QTest::keyClick(focus, Qt::Key_N, Qt::AltModifier);
-      if (how == "Esc") QTest::keyClick(focus, Qt::Key_Escape);
-      if (how.startsWith("Tab")) QTest::keyClick(focus, Qt::Key_Tab);
-      if (how.startsWith("Right")) QTest::keyClick(focus, Qt::Key_Right);
-      if (how.endsWith(" Space")) QTest::keyClick(dialog->focusWidget(), Qt::Key_Space);
-      if (how.endsWith(" Enter")) QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
-      if (how == "close") dialog->windowHandle()->close();
+      for (const Input& step : input) {
+        if (step.kind == Input::Key) QTest::keyClick(dialog->focusWidget(), step.key, step.modifiers);
+        if (step.kind == Input::Button) QTest::mouseClick(DialogButton(dialog, step.button), Qt::LeftButton);
+        if (step.kind == Input::CloseBox) dialog->windowHandle()->close();
+      }
     });
     ClickOn(window.form.get(), window->Button1);
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    switch (answer) {
-      case mrYes:
-        QVERIFY(QtWidget(window.form.get())->isVisible());
-        QCOMPARE(window.board(), QStringLiteral("10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12"));
-        QCOMPARE(window.hiddenTiles(), 1);
-        QVERIFY(window->Image4->Visible());
-        break;
-      case mrNo:
-        QVERIFY(!QtWidget(window.form.get())->isVisible());
-        break;
-      default:
-        QVERIFY(QtWidget(window.form.get())->isVisible());
-        QCOMPARE(window.hiddenTiles(), 16);
-        // Clicks reach no tile now; "New" deals again.
-        ClickOn(window.form.get(), QtClient(window.form.get()), QtWidget(window->Button6)->geometry().center());
-        QCOMPARE(window.hiddenTiles(), 16);
-        QCOMPARE(deals, 0);
-        QtAction(window->New1)->trigger();
-        QCOMPARE(window.hiddenTiles(), 1);
-        QCOMPARE(window.board(), QStringLiteral("10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12"));
+    QCOMPARE(QtWidget(window.form.get())->isVisible(), shown);
+    QCOMPARE(window.board(), board);
+    QCOMPARE(window.hiddenTiles(), hidden);
+    for (int i = 0; i < 7; ++i) QCOMPARE(window->Pictures[static_cast<std::size_t>(i)]->Visible(), i == picture);
+    QCOMPARE(dealt, deals);  // exactly one deal after Yes
+    if (shown && hidden == 16) {
+      // The whole picture stays: clicks reach no tile, and "New" deals again, once.
+      ClickOn(window.form.get(), QtClient(window.form.get()), QtWidget(window->Button6)->geometry().center());
+      QCOMPARE(window.hiddenTiles(), 16);
+      QCOMPARE(dealt, 0);
+      QtAction(window->New1)->trigger();
+      QCOMPARE(window.hiddenTiles(), 1);
+      QCOMPARE(window.board(), QStringLiteral("10 0 2 4 / 15 5 14 6 / 9 1 3 7 / 13 8 11 12"));
+      QCOMPARE(dealt, 1);
     }
-    QCOMPARE(deals, answer == mrNo ? 0 : 1);  // exactly one deal after Yes (or "New")
   }
 
   // While the dialog asks, the main window takes no click and no menu command.

@@ -24,6 +24,17 @@ int failures = 0;
       ++failures;                                                                      \
     }                                                                                  \
   } while (0)
+// A check of one row of a table: when it fails, the row says which it is, what it expected and
+// what came (a printf format and its values).
+#define CHECK_ROW(condition, ...)                                                 \
+  do {                                                                            \
+    if (!(condition)) {                                                           \
+      std::fprintf(stderr, "%s:%d: failed: ", __FILE__, __LINE__);                \
+      std::fprintf(stderr, __VA_ARGS__);                                          \
+      std::fputc('\n', stderr);                                                   \
+      ++failures;                                                                 \
+    }                                                                             \
+  } while (0)
 
 std::string Board(std::uint32_t seed, std::int32_t& gap) {
   TRandom random(seed);
@@ -37,19 +48,29 @@ std::string Board(std::uint32_t seed, std::int32_t& gap) {
 // The worked deals, the generator's first draws, neighbours and the invariants of every deal.
 void Deals() {
   std::int32_t gap = -1;
-  for (const cases::WorkedDeal& deal : cases::kWorkedDeals) CHECK(Board(deal.seed, gap) == deal.board && gap == deal.emptyCell);
+  for (const cases::WorkedDeal& deal : cases::kWorkedDeals) {
+    const std::string board = Board(deal.seed, gap);
+    CHECK_ROW(board == deal.board && gap == deal.emptyCell, "deal \"%s\" (seed %u): board \"%s\", gap %d; expected \"%s\", gap %d",
+              deal.name, deal.seed, board.c_str(), gap, deal.board, deal.emptyCell);
+  }
   TRandom random(0);
   for (std::size_t i = 0; i < std::size(cases::kSeedZeroDraws); ++i) {
     const std::int32_t draw = random.Next(kDrawRange);
-    CHECK(draw == cases::kSeedZeroDraws[i] && DirectionOf(draw) == cases::kSeedZeroDirections[i]);
+    CHECK_ROW(draw == cases::kSeedZeroDraws[i] && DirectionOf(draw) == cases::kSeedZeroDirections[i],
+              "seed 0's draw %zu: %d (direction %d); expected %d (direction %d)", i + 1, draw, DirectionOf(draw),
+              cases::kSeedZeroDraws[i], cases::kSeedZeroDirections[i]);
   }
   for (std::uint32_t seed = 0; seed < 86400000u; seed += 86413) {
     TRandom r(seed);
     TNumbers numbers{};
     Deal(numbers, gap, r);
-    CHECK(IsPermutation(numbers) && numbers[static_cast<std::size_t>(gap)] == 0 && IsSolvable(numbers));
+    CHECK_ROW(IsPermutation(numbers) && numbers[static_cast<std::size_t>(gap)] == 0 && IsSolvable(numbers),
+              "the deal of seed %u (gap %d): permutation %d, gap holds %d, solvable %d", seed, gap, IsPermutation(numbers),
+              gap >= 0 && gap < kCells ? numbers[static_cast<std::size_t>(gap)] : -1, IsSolvable(numbers));
   }
-  for (const cases::CellPair& pair : cases::kCellPairs) CHECK(AreNeighbours(pair.a, pair.b) == pair.neighbours);
+  for (const cases::CellPair& pair : cases::kCellPairs)
+    CHECK_ROW(AreNeighbours(pair.a, pair.b) == pair.neighbours, "cells %s: neighbours %d, expected %d", pair.name,
+              AreNeighbours(pair.a, pair.b), pair.neighbours);
 }
 
 // Numbers as plain text, code page 1251, rounding.
@@ -63,11 +84,18 @@ void RunTime() {
     } catch (const EConvertError&) {
       refused = true;
     }
-    CHECK(refused == !number.valid && value == number.value);
+    CHECK_ROW(refused == !number.valid && value == number.value,
+              "StrToInt of \"%s\" (%s): %s %d; expected %s %d", number.text, number.name, refused ? "refused," : "read",
+              value, number.valid ? "read" : "refused,", number.value);
   }
-  CHECK(Cp1251ToUnicode(0xCF) == 0x041F && Cp1251ToUnicode(0xB9) == 0x2116 && Cp1251ToUnicode(0x98) == 0xFFFD &&
-        Cp1251ToUnicode(0xA8) == 0x0401 && Cp1251ToUnicode(0x88) == 0x20AC);
-  for (const cases::Rounding& r : cases::kRoundings) CHECK(MulDivRound(r.a, r.b, r.c) == r.expected);
+  const struct { unsigned char byte; char32_t unicode; } codepage[] = {
+      {0xCF, 0x041F}, {0xB9, 0x2116}, {0x98, 0xFFFD}, {0xA8, 0x0401}, {0x88, 0x20AC}};
+  for (const auto& [byte, unicode] : codepage)
+    CHECK_ROW(Cp1251ToUnicode(byte) == unicode, "code page 1251's 0x%02X: U+%04X, expected U+%04X", byte,
+              static_cast<unsigned>(Cp1251ToUnicode(byte)), static_cast<unsigned>(unicode));
+  for (const cases::Rounding& r : cases::kRoundings)
+    CHECK_ROW(MulDivRound(r.a, r.b, r.c) == r.expected, "MulDivRound(%d, %d, %d) = %d, expected %d", r.a, r.b, r.c,
+              MulDivRound(r.a, r.b, r.c), r.expected);
 }
 
 // Tab order, fitting the layout, the frame's position and the dialog's keys on the fake back end.
@@ -104,9 +132,9 @@ void Toolkit() {
   CHECK(dialog.Lines().size() == 2 && dialog.Buttons().size() == 2 && dialog.Buttons()[0].Result == mrYes);
   for (const cases::DialogKey& c : cases::kDialogKeys) {
     const TDialogAction action = dialog.KeyPressed(c.key, c.focused);
-    if (action.What != c.what || (c.what != TDialogAction::None && action.Value != c.value))
-      std::fprintf(stderr, "dialog key \"%s\": got %d/%d\n", c.name, action.What, action.Value);
-    CHECK(action.What == c.what && (c.what == TDialogAction::None || action.Value == c.value));
+    CHECK_ROW(action.What == c.what && (c.what == TDialogAction::None || action.Value == c.value),
+              "dialog key \"%s\" on button %d: action %d, value %d; expected action %d, value %d", c.name, c.focused,
+              action.What, action.Value, c.what, c.value);
   }
   TRgbImage pair;
   pair.Width = 2, pair.Height = 1, pair.Pixels = {0, 0, 0, 255, 255, 255};

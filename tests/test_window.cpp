@@ -7,12 +7,27 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <cstdio>
+#include <dlfcn.h>
+extern "C" {
+#include <jpeglib.h>
+}
 
 #include "qt_fixture.h"
 
 namespace {
 TWinControl* Focused(const Window& window) { return window->ActiveControl(); }
+
+// Every decode of a picture starts libjpeg's decompressor once; counted here on its way to
+// libjpeg's own (libjpeg is a shared library, so the program's call reaches this one first).
+int decodes = 0;
 }  // namespace
+
+extern "C" boolean jpeg_start_decompress(j_decompress_ptr cinfo) {
+  static const auto libjpeg = reinterpret_cast<boolean (*)(j_decompress_ptr)>(dlsym(RTLD_NEXT, "jpeg_start_decompress"));
+  ++decodes;
+  return libjpeg(cinfo);
+}
 
 class TestWindow : public QObject {
   Q_OBJECT
@@ -161,10 +176,31 @@ class TestWindow : public QObject {
   void pictureFromTickCount() {
     QFETCH(quint32, tick);
     QFETCH(int, picture);
+    const int before = decodes;
     Window window(true, 0, tick);
     QtClient(window.form.get())->repaint();
     for (int i = 0; i < 7; ++i) {
       QCOMPARE(window->Pictures[static_cast<std::size_t>(i)]->Visible(), i == picture);
+    }
+    QCOMPARE(decodes - before, 1);
+  }
+
+  // A picture is decoded when it first shows, and kept: deals over pictures already shown decode
+  // nothing more, and no deal decodes a picture that stays hidden.
+  void onlyShownPicturesDecoded() {
+    const int before = decodes;
+    Window window(true, 0, 0);
+    QtClient(window.form.get())->repaint();
+    QCOMPARE(decodes - before, 1);
+    // Ticks 0 and 7 choose Image1, 5 and 12 Image6: five more deals, one more picture shown.
+    const struct { std::uint32_t tick; int decoded; } deals[] = {{7, 1}, {5, 2}, {12, 2}, {0, 2}, {5, 2}};
+    for (const auto& [tick, decoded] : deals) {
+      SetClock(0, tick);
+      QtAction(window->New1)->trigger();
+      QtClient(window.form.get())->repaint();
+      QVERIFY2(decodes - before == decoded,
+               qPrintable(QStringLiteral("after the deal at tick %1: %2 pictures decoded, not %3")
+                              .arg(tick).arg(decodes - before).arg(decoded)));
     }
   }
 

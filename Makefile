@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 # Debian's Python, the one CMake finds too (not a pyenv or virtual environment first on PATH).
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all setup setup-test configure build run test sanitize fuzz bench screenshot install uninstall deb windows test-windows windows-dist screenshot-windows web test-web reproducible clean
+.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install uninstall deb windows test-windows windows-dist screenshot-windows web test-web reproducible clean
 
 all: build
 
@@ -37,6 +37,18 @@ sanitize: setup-test
 	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:verify_asan_link_order=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The tests that start the Qt back end's threads (the font threads beside the window's start),
+# built with ThreadSanitizer, stopping at the first report. Qt is not built with it: its locks and
+# semaphores are futexes the sanitizer cannot see, so what Qt's libraries do inside (its painting
+# threads hand memory over that way) is left out, and the program's own code is checked.
+TSAN_BUILD ?= build-tsan
+tsan: setup-test
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANKA_TSAN=ON >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1 \
+	  ctest --output-on-failure -j $(JOBS) -L threads
 
 fuzz:
 	@scripts/setup.sh build fuzz
@@ -103,4 +115,4 @@ uninstall:
 
 # Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-release build-fuzz build-deb
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-release build-fuzz build-deb

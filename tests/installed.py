@@ -1,6 +1,6 @@
 """What an installed tree must hold, for `make install` and the Debian package alike: the desktop
 entry with exactly the keys a menu files it by, and no path of the machine that built it in any
-file.  installed.py ROOT PREFIX BUILD-PATH...  (prints each fault, fails if there is one)"""
+file.  installed.py ROOT PREFIX [BUILD-PATH...]  (prints each fault, fails if there is one)"""
 import gzip
 import os
 import sys
@@ -79,8 +79,8 @@ def build_path_faults(root, paths):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) < 4:
-        sys.exit('usage: installed.py ROOT PREFIX BUILD-PATH...')
+    if len(sys.argv) < 3:
+        sys.exit('usage: installed.py ROOT PREFIX [BUILD-PATH...]')
     root, prefix, paths = sys.argv[1], sys.argv[2], sys.argv[3:]
     faults = entry_faults(root, prefix) + build_path_faults(root, paths)
     for fault in faults:

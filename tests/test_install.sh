@@ -1,12 +1,14 @@
 #!/bin/sh
 # Installs as `make install` does, into a scratch DESTDIR under /usr, and checks what a desktop
 # expects there, with the desktop's own validators and installed.py: the desktop entry's keys,
-# and no path of this build's folders (source, build, scratch) in any installed file.
-#   test_install.sh BUILD PYTHON
+# and no path of this build's folders (source, build, scratch) in any installed file (unless the
+# build's paths are "unmapped", as a sanitized build's are).
+#   test_install.sh BUILD PYTHON mapped|unmapped
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 python=$2
+paths=$3
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
@@ -15,5 +17,10 @@ desktop-file-validate "$dest/usr/share/applications/org.zorvanka.Zorvanka.deskto
 appstreamcli validate --no-net "$dest/usr/share/metainfo/org.zorvanka.Zorvanka.metainfo.xml"
 file=$(file -b "$dest/usr/share/icons/hicolor/32x32/apps/org.zorvanka.Zorvanka.png")
 case $file in "PNG image data, 32 x 32"*) ;; *) echo "test_install: the icon is $file, not a 32 x 32 PNG" >&2; exit 1 ;; esac
-"$python" "$here/installed.py" "$dest" /usr "$here/.." "$build" "$dest"
+if [ "$paths" = mapped ]; then
+  "$python" "$here/installed.py" "$dest" /usr "$here/.." "$build" "$dest"
+else
+  echo "test_install: a sanitized build records its build paths: not searched for them" >&2
+  "$python" "$here/installed.py" "$dest" /usr
+fi
 echo "installed and valid"

@@ -15,7 +15,8 @@ class TObject {
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // Runs an event handler for the toolkit: an exception it lets out is reported on stderr and the
-// program goes on, as it would after an error message.
+// program goes on, as it would after an error message. (A build without C++ exceptions, as the
+// web page's is, cannot catch it: there a throw ends the program, and the page says so.)
 void CallHandler(const TNotifyEvent& handler, TObject* sender);
 
 // A named component. Its owner destroys it, together with everything else it owns, newest first.

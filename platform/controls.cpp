@@ -78,7 +78,7 @@ void TControl::ScaleBy(int m, int d) {
 // ---- TWinControl -----------------------------------------------------------------------------
 
 TWinControl::TWinControl(TComponent* AOwner, std::unique_ptr<TWindowPeer> peer)
-    : TControl(AOwner), peer_(std::move(peer)) {}
+    : TControl(AOwner), peer_(std::move(peer)), childPeer_(dynamic_cast<TControlPeer*>(peer_.get())) {}
 
 TWinControl::~TWinControl() {
   // Children first: they leave this control before its window goes.
@@ -87,13 +87,13 @@ TWinControl::~TWinControl() {
 }
 
 void TWinControl::SetParent(TWinControl* parent) {
-  if (parent == Parent()) return;
+  if (parent == Parent() || !childPeer_) return;  // a form's window is top-level
   // Taking a different font from the parent applies it already; otherwise the window still needs ours.
   const bool takesNewFont = parent && ParentFont() && !(Font() == parent->Font());
   TControl::SetParent(parent);
-  peer_->SetParent(parent ? parent->Peer() : nullptr);
+  childPeer_->SetParent(parent ? parent->Peer() : nullptr);
   if (parent) {
-    peer_->SetBounds(BoundsRect());
+    childPeer_->SetBounds(BoundsRect());
     if (tabOrder_ < 0) {  // next after the window controls already there
       tabOrder_ = 0;
       for (int i = 0; i < parent->ControlCount(); ++i)
@@ -111,7 +111,7 @@ bool TWinControl::CanFocus() const {
 }
 
 void TWinControl::BoundsChanged() {
-  peer_->SetBounds(BoundsRect());
+  if (childPeer_) childPeer_->SetBounds(BoundsRect());
   AlignControls();
 }
 
@@ -124,8 +124,6 @@ void TWinControl::VisibleChanged() {
   }
   if (Parent()) peer_->SetVisible(Visible());
 }
-
-void TWinControl::CaptionChanged() { peer_->SetText(Caption()); }
 
 void TWinControl::FontChanged() {
   peer_->SetFont(Font());
@@ -201,6 +199,10 @@ void TImage::Paint(TCanvas& canvas) {
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, Backend().CreateButton(*this)) {}
 
 void TButton::Click() { CallHandler(OnClick, this); }
+
+void TButton::CaptionChanged() { Peer()->SetText(Caption()); }
+
+void TButton::FocusChanged(bool focused) { Peer()->SetDefault(focused); }
 
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner, Backend().CreateToolBar(*this)) { SetTabStop(false); }
 

@@ -87,7 +87,8 @@ class TControl : public TComponent {
 // A control with a native window of its own (its peer): it can hold the focus and other controls.
 class TWinControl : public TControl {
  public:
-  // `peer` is the native window the back end made for this control.
+  // `peer` is the native window the back end made for this control: a TControlPeer, or a form's
+  // top-level window, which never takes a parent.
   TWinControl(TComponent* AOwner, std::unique_ptr<TWindowPeer> peer);
   ~TWinControl() override;
 
@@ -115,13 +116,13 @@ class TWinControl : public TControl {
  protected:
   void BoundsChanged() override;
   void VisibleChanged() override;
-  void CaptionChanged() override;
   void FontChanged() override;
   void AlignControls();
 
  private:
   friend class TControl;
   std::unique_ptr<TWindowPeer> peer_;
+  TControlPeer* childPeer_;  // peer_ as a control's window inside a parent; null for a form
   std::vector<TControl*> controls_;
   int tabOrder_ = -1;
   bool tabStop_ = true;
@@ -161,7 +162,7 @@ class TImage : public TGraphicControl {
  private:
   enum class State { Pending, Ready, Failed };
   std::span<const unsigned char> jpeg_;
-  TRgbImage bitmap_;  // in the screen's own layout, painted without conversion
+  TRgbImage bitmap_;  // decoded straight into the layout a canvas draws (Xrgb32)
   TRgbImage scaled_;  // bitmap_ at the view's size, when that differs
   State state_ = State::Pending;
 };
@@ -171,16 +172,23 @@ class TImage : public TGraphicControl {
 class TButton : private TButtonEvents, public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);
+  TButtonPeer* Peer() const { return dynamic_cast<TButtonPeer*>(TWinControl::Peer()); }
   // Presses the button as a click would.
   void Click();
   TNotifyEvent OnClick;
 
+ protected:
+  void CaptionChanged() override;
+
  private:
   void Clicked() override { Click(); }
+  // The default button follows the focus.
+  void FocusChanged(bool focused) override;
 };
 
 // A tool bar strip without buttons: button face with a two-pixel etched line along its top. The
-// arrow keys stop on it, Tab does not. Its caption is recorded, not drawn.
+// arrow keys stop on it, Tab does not. Its caption is recorded here and drawn nowhere, so its
+// window never hears of it.
 class TToolBar : private TPaintEvents, public TWinControl {
  public:
   explicit TToolBar(TComponent* AOwner);

@@ -76,12 +76,12 @@ TDialogLayout TMessageDialog::Layout(TBackend& backend) const {
 
   TDialogLayout layout;
   layout.Title = title_;
-  for (std::size_t i = 0; i < lines_.size(); ++i) layout.Text += (i ? "\r" : "") + lines_[i];
-  TSize text = backend.MessageTextSize(layout.Text, 0);
+  layout.Lines = lines_;
+  TSize text = backend.MessageTextSize(lines_, 0);
   const int limit = backend.ScreenSize().Width / 2;
   if (text.Width > limit) {  // only a line wider than half the screen wraps
     layout.WrapWidth = limit;
-    text = backend.MessageTextSize(layout.Text, limit);
+    text = backend.MessageTextSize(lines_, limit);
   }
   layout.TextBounds = {margin, margin, margin + text.Width, margin + text.Height};
 

@@ -54,6 +54,8 @@ void TForm::BoundsChanged() { Peer()->SetFramePosition(std::max(0, Left()), std:
 
 void TForm::VisibleChanged() { Peer()->SetVisible(Visible()); }
 
+void TForm::CaptionChanged() { Peer()->SetText(Caption()); }
+
 void TForm::Close() { Peer()->Close(); }
 
 TWinControl* TForm::ActiveControl() const {
@@ -83,7 +85,7 @@ void TForm::SelectNext(TWinControl* current, bool forward, bool tabStopsOnly) {
   }
 }
 
-int TForm::TextHeight(const String& text) const { return Backend().TextHeight(Font(), text); }
+int TForm::TextHeight(const String&) const { return Backend().LineHeight(Font()); }
 
 void TForm::ScaleToScreen(int pixelsPerInch) {
   constexpr int designedPixelsPerInch = 96, designedTextHeight = 13;

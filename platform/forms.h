@@ -44,9 +44,9 @@ class TForm : private TFormEvents, public TWinControl {
   // The form is the active window.
   bool Active() const { return Peer()->Active(); }
   // Moves the focus to the next (or previous) control in tab order after `current` (null: from
-  // the start), going round; only visible, enabled controls, and only tab stops if asked.
+  // the start), going round; only visible controls, and only tab stops if asked.
   void SelectNext(TWinControl* current, bool forward, bool tabStopsOnly);
-  // The height of `text` in the form's font, in pixels.
+  // The height of `text` in the form's font, in pixels: a line's height, whatever the text.
   int TextHeight(const String& text) const;
   // Fits the layout, designed for 96 pixels per inch and a font whose "0" is 13 pixels high,
   // to a screen of `pixelsPerInch`. Called once, when the form is created.
@@ -62,6 +62,7 @@ class TForm : private TFormEvents, public TWinControl {
  protected:
   void BoundsChanged() override;
   void VisibleChanged() override;
+  void CaptionChanged() override;
 
  private:
   // What the window reports.

@@ -1,4 +1,5 @@
-// What the toolkit draws with: colours, rectangles, fonts, and the canvas a back end paints on.
+// What the toolkit draws with: colours, rectangles, fonts and images (the canvas they are drawn on
+// is the back end's: backend.h).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,8 @@
 
 #include "platform/rtl/text.h"
 
-// A colour: 0x00BBGGRR, or one of the system's colours below (the back end knows their values).
+// A colour: 0x00BBGGRR, or one of the four system colours below (the back end knows their
+// values; there are no others).
 using TColor = std::int32_t;
 constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
 constexpr TColor clBtnShadow = static_cast<TColor>(0x80000010);
@@ -82,17 +84,3 @@ struct TRgbImage {
 // average of the covered pixels when reducing), in the same layout; the same size gives a copy.
 TRgbImage ResampleBitmap(const TRgbImage& source, int width, int height);
 
-// Where a back end paints a window's face and its picture-like controls, in the window's client
-// coordinates. Rectangles are half-open (Right and Bottom lie outside).
-class TCanvas {
- public:
-  virtual ~TCanvas() = default;
-  virtual void FillRect(const TRect& rect, TColor color) = 0;
-  // A one-pixel line from (x1, y1) to (x2, y2), both ends drawn; horizontal or vertical.
-  virtual void DrawLine(int x1, int y1, int x2, int y2, TColor color) = 0;
-  // `bitmap` in the screen's layout (TPixelLayout::Xrgb32), its top-left corner at (x, y).
-  virtual void DrawBitmap(int x, int y, const TRgbImage& bitmap) = 0;
-  // Limits what follows to `rect` (within what the back end asked to repaint), until ResetClip.
-  virtual void SetClipRect(const TRect& rect) = 0;
-  virtual void ResetClip() = 0;
-};

@@ -12,7 +12,13 @@ FakeFormPeer* FakePeer::Form() {
   return dynamic_cast<FakeFormPeer*>(top);
 }
 void FakePeer::SetFocus(TFocusReason) {
-  if (FakeFormPeer* form = Form()) form->focus = this;
+  if (FakeFormPeer* form = Form()) form->MoveFocus(this);
+}
+void FakeFormPeer::MoveFocus(FakePeer* to) {
+  if (to == focus) return;
+  if (auto* from = dynamic_cast<FakeControlPeer*>(focus); from && from->focusEvents) from->focusEvents->FocusChanged(false);
+  focus = to;
+  if (auto* now = dynamic_cast<FakeControlPeer*>(to); now && now->focusEvents) now->focusEvents->FocusChanged(true);
 }
 bool FakePeer::HasFocus() const {
   FakeFormPeer* form = const_cast<FakePeer*>(this)->Form();
@@ -26,14 +32,11 @@ FakeScreen& Fake() {
 FakePeer* FakeOf(TWindowPeer* peer) { return dynamic_cast<FakePeer*>(peer); }
 FakeFormPeer* FakeOf(TFormPeer* peer) { return dynamic_cast<FakeFormPeer*>(peer); }
 
-TSize FakeScreen::MessageTextSize(const String& text, int wrapWidth) {
-  int lines = 1, widest = 0, column = 0;
-  for (char c : text) {
-    if (c == '\r') ++lines, column = 0;
-    else widest = std::max(widest, ++column * 6);
-  }
-  if (wrapWidth > 0 && widest > wrapWidth) lines += widest / wrapWidth;
-  return {wrapWidth > 0 ? wrapWidth : widest, lines * 13};
+TSize FakeScreen::MessageTextSize(const std::vector<String>& lines, int wrapWidth) {
+  int count = static_cast<int>(lines.size()), widest = 0;
+  for (const String& line : lines) widest = std::max(widest, static_cast<int>(line.size()) * 6);
+  if (wrapWidth > 0 && widest > wrapWidth) count += widest / wrapWidth;
+  return {wrapWidth > 0 ? wrapWidth : widest, count * 13};
 }
 
 namespace {
@@ -54,19 +57,19 @@ class FakeBackend : public TBackend {
   int ScreenPixelsPerInch() const override { return Fake().pixelsPerInch; }
   int ControlPixelsPerInch() const override { return Fake().pixelsPerInch; }
   TSize ScreenSize() const override { return Fake().size; }
-  int TextHeight(const TFont& font, const String&) const override { return Fake().TextHeight(font); }
-  TSize MessageTextSize(const String& text, int wrapWidth) const override {
-    return FakeScreen::MessageTextSize(text, wrapWidth);
+  int LineHeight(const TFont& font) const override { return Fake().LineHeight(font); }
+  TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override {
+    return FakeScreen::MessageTextSize(lines, wrapWidth);
   }
   // "&" takes no room; 12 pixels on either side.
   TSize MessageButtonSize(const String& caption) const override {
     return {static_cast<int>(caption.size() - (caption.find('&') != String::npos)) * 6 + 24, 21};
   }
   std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override { return std::make_unique<FakeFormPeer>(form); }
-  std::unique_ptr<TWindowPeer> CreateButton(TButtonEvents& button) override {
+  std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override {
     return std::make_unique<FakeButtonPeer>(button);
   }
-  std::unique_ptr<TWindowPeer> CreateToolBar(TPaintEvents& strip) override {
+  std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& strip) override {
     return std::make_unique<FakePaintPeer>(strip);
   }
   std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents&) override { return std::make_unique<FakeMenuItem>(); }

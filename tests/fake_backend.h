@@ -19,15 +19,20 @@ struct FakePeer : virtual TWindowPeer {
   TColor fontColor = 0;
   std::vector<TRect> invalidated;
 
-  void SetParent(TWindowPeer* p) override { parent = dynamic_cast<FakePeer*>(p); }
-  void SetBounds(const TRect& b) override { bounds = b; }
   void SetVisible(bool v) override { visible = v; }
-  void SetText(const String& t) override { text = t; }
   void SetFont(const TFont& f) override { fontHeight = f.Height(), fontColor = f.Color(); }
   void SetFocus(TFocusReason) override;
   bool HasFocus() const override;
   void Invalidate(const TRect& r) override { invalidated.push_back(r); }
   FakeFormPeer* Form();
+};
+
+// A control's window: it reports to `focusEvents` (if any) where the focus goes, as a window
+// system does.
+struct FakeControlPeer : FakePeer, virtual TControlPeer {
+  void SetParent(TWindowPeer* p) override { parent = dynamic_cast<FakePeer*>(p); }
+  void SetBounds(const TRect& b) override { bounds = b; }
+  TButtonEvents* focusEvents = nullptr;
 };
 
 struct FakeFormPeer : FakePeer, TFormPeer {
@@ -41,6 +46,7 @@ struct FakeFormPeer : FakePeer, TFormPeer {
   String taskBarName;
   bool closed = false;
 
+  void SetText(const String& t) override { text = t; }
   void SetClientSize(int w, int h) override { clientWidth = w, clientHeight = h; }
   void SetFrame(const TFrame& f) override { frame = f; }
   void SetFramePosition(int left, int top) override { frameLeft = left, frameTop = top; }
@@ -48,8 +54,10 @@ struct FakeFormPeer : FakePeer, TFormPeer {
   void SetMenu(TMenuBarPeer*) override {}
   void CreateTaskBarEntry(const String& name) override { taskBarName = name; }
   bool Active() const override { return active; }
-  void SetFocus(TFocusReason) override { focus = nullptr; }
+  void SetFocus(TFocusReason) override { MoveFocus(nullptr); }
   bool HasFocus() const override { return focus == nullptr; }
+  // The focus goes to `to` (null: the window itself); the buttons hear of it.
+  void MoveFocus(FakePeer* to);
   void Close() override {
     closed = true;
     events.Closed();
@@ -57,13 +65,16 @@ struct FakeFormPeer : FakePeer, TFormPeer {
 };
 
 // A button's window: tests press it through `events`.
-struct FakeButtonPeer : FakePeer {
-  explicit FakeButtonPeer(TButtonEvents& e) : events(e) {}
+struct FakeButtonPeer : FakeControlPeer, TButtonPeer {
+  explicit FakeButtonPeer(TButtonEvents& e) : events(e) { focusEvents = &e; }
   TButtonEvents& events;
+  bool isDefault = false;
+  void SetText(const String& t) override { text = t; }
+  void SetDefault(bool d) override { isDefault = d; }
 };
 
 // The tool bar strip's window: tests paint it through `events`.
-struct FakePaintPeer : FakePeer {
+struct FakePaintPeer : FakeControlPeer {
   explicit FakePaintPeer(TPaintEvents& e) : events(e) {}
   TPaintEvents& events;
 };
@@ -79,9 +90,9 @@ struct FakeScreen {
   TModalResult answer = mrCancel;
   // The message font: each character 6 x 13 pixels; a wrapped text takes as many lines as its
   // width needs.
-  static TSize MessageTextSize(const String& text, int wrapWidth);
-  // A font of height -h measures h + 2 pixels for "0" (as the window font's stand-in does).
-  int TextHeight(const TFont& font) const { return (font.Height() < 0 ? -font.Height() : font.Height()) + 2; }
+  static TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth);
+  // A font of height -h has lines h + 2 pixels high (as the window font's stand-in does).
+  int LineHeight(const TFont& font) const { return (font.Height() < 0 ? -font.Height() : font.Height()) + 2; }
 };
 FakeScreen& Fake();
 FakePeer* FakeOf(TWindowPeer* peer);

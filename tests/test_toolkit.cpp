@@ -121,6 +121,44 @@ class TestToolkit : public QObject {
     QCOMPARE(board.focused(), QStringLiteral("B1"));
   }
 
+  // The focused button, and only it, is drawn as the default: wherever the focus goes (Tab, the
+  // arrows onto the strip, a hidden button handing it to the form), and however it got there.
+  void defaultFollowsTheFocus() {
+    Board board;
+    const auto defaults = [&board] {
+      QStringList names;
+      for (TButton* button : board.buttons)
+        if (static_cast<FakeButtonPeer*>(FakeOf(button->Peer()))->isDefault) names << QString::fromStdString(button->Name());
+      return names.join(' ');
+    };
+    QCOMPARE(defaults(), QString());
+    board.form.SelectNext(nullptr, true, true);
+    QCOMPARE(defaults(), QStringLiteral("B1"));
+    board.window().KeyPressed(Key(TKey::Tab));
+    QCOMPARE(defaults(), QStringLiteral("B2"));
+    board.window().KeyPressed(Key(TKey::Up));
+    board.window().KeyPressed(Key(TKey::Up));
+    QCOMPARE(board.focused(), QStringLiteral("strip"));
+    QCOMPARE(defaults(), QString());
+    board.buttons[3]->Peer()->SetFocus(TFocusReason::Other);  // as a click gives it
+    QCOMPARE(defaults(), QStringLiteral("B4"));
+    board.buttons[3]->Hide();
+    QCOMPARE(board.focused(), QStringLiteral("form"));
+    QCOMPARE(defaults(), QString());
+  }
+
+  // A form's caption is its title and a button's its face; the strip's stays the toolkit's own.
+  void captions() {
+    Board board;
+    board.form.SetCaption("Zorvanka.");
+    board.buttons[0]->SetCaption("15");
+    board.strip->SetCaption("ToolBar1");
+    QCOMPARE(board.peer()->text, String("Zorvanka."));
+    QCOMPARE(FakeOf(board.buttons[0]->Peer())->text, String("15"));
+    QCOMPARE(board.strip->Caption(), String("ToolBar1"));
+    QCOMPARE(FakeOf(board.strip->Peer())->text, String());
+  }
+
   // A window control put on a form without a tab order of its own comes after the window controls
   // already there (numbered as it arrives), between those whose place the design gave beforehand.
   void tabOrderNumberedOnArrival() {
@@ -399,7 +437,7 @@ class TestToolkit : public QObject {
     Fake().answer = mrYes;
     QCOMPARE(MessageDlg("a\rb", {mbYes, mbNo}), mrYes);
     QCOMPARE(Fake().dialogOwner, main->Peer());
-    QCOMPARE(Fake().dialog.Text, String("a\rb"));
+    QCOMPARE(Fake().dialog.Lines, (std::vector<String>{"a", "b"}));
     QCOMPARE(Fake().dialog.Title, String("Zorvanka"));
     FakeOf(other->Peer())->active = true;
     MessageDlg("a", {mbYes, mbNo});

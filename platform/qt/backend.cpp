@@ -129,18 +129,20 @@ class QtBackend : public TBackend {
     return primary ? TSize{primary->geometry().width(), primary->geometry().height()} : TSize{};
   }
 
-  int TextHeight(const TFont& font, const String& text) const override {
-    return QFontMetrics(ToQFont(font)).size(0, ToQString(text)).height();
+  int LineHeight(const TFont& font) const override {
+    return QFontMetrics(ToQFont(font)).size(0, QStringLiteral("0")).height();
   }
-  TSize MessageTextSize(const String& text, int wrapWidth) const override { return QtMessageTextSize(text, wrapWidth); }
+  TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override {
+    return QtMessageTextSize(lines, wrapWidth);
+  }
   TSize MessageButtonSize(const String& caption) const override { return QtMessageButtonSize(caption); }
 
   std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override { return std::make_unique<QtFormPeer>(form); }
-  std::unique_ptr<TWindowPeer> CreateButton(TButtonEvents& button) override {
+  std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override {
     return std::make_unique<QtButtonPeer>(button);
   }
-  std::unique_ptr<TWindowPeer> CreateToolBar(TPaintEvents& toolBar) override {
-    return std::make_unique<QtWindowPeer>(new ToolStrip(toolBar));
+  std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& toolBar) override {
+    return std::make_unique<QtControlPeer>(new ToolStrip(toolBar));
   }
   std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override {
     return std::make_unique<QtMenuItemPeer>(item);

@@ -12,15 +12,15 @@
 
 namespace {
 
-QString Lines(const String& text) { return ToQString(text).replace(QChar('\r'), QChar('\n')); }
-
 // The dialog's text as the dialog draws it; measuring and drawing go through the same label.
-void SetUpLabel(QLabel& label, const String& text, bool wrap) {
+void SetUpLabel(QLabel& label, const std::vector<String>& lines, bool wrap) {
   label.setFont(MessageFont());
   label.setTextFormat(Qt::PlainText);
   label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label.setWordWrap(wrap);
-  label.setText(Lines(text));
+  QStringList text;
+  for (const String& line : lines) text << ToQString(line);
+  label.setText(text.join(QChar('\n')));
 }
 
 class MessageDialog : public QDialog {
@@ -53,7 +53,7 @@ MessageDialog::MessageDialog(QWidget* parent, const TDialogLayout& layout, const
   setFixedSize(layout.Client.Width, layout.Client.Height);
 
   auto* label = new QLabel(this);
-  SetUpLabel(*label, layout.Text, layout.WrapWidth > 0);
+  SetUpLabel(*label, layout.Lines, layout.WrapWidth > 0);
   label->setGeometry(ToQRect(layout.TextBounds));
 
   for (const TDialogLayout::Button& kind : layout.Buttons) {
@@ -91,9 +91,9 @@ bool MessageDialog::eventFilter(QObject* watched, QEvent* event) {
 
 }  // namespace
 
-TSize QtMessageTextSize(const String& text, int wrapWidth) {
+TSize QtMessageTextSize(const std::vector<String>& lines, int wrapWidth) {
   QLabel label;
-  SetUpLabel(label, text, wrapWidth > 0);
+  SetUpLabel(label, lines, wrapWidth > 0);
   if (wrapWidth <= 0) return {label.sizeHint().width(), label.sizeHint().height()};
   return {wrapWidth, label.heightForWidth(wrapWidth)};
 }

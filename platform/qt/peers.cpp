@@ -74,13 +74,6 @@ void QtCanvas::ResetClip() { painter_.restore(); }
 
 QtWindowPeer::~QtWindowPeer() { delete widget_; }
 
-void QtWindowPeer::SetParent(TWindowPeer* parent) {
-  widget_->setParent(parent ? QtPeer(parent)->Client() : nullptr);
-  // The form sees the keys of its controls first (Tab, the arrows).
-  if (parent)
-    if (auto* window = dynamic_cast<FormWindow*>(widget_->window())) widget_->installEventFilter(window);
-}
-
 void QtWindowPeer::SetVisible(bool visible) { widget_->setVisible(visible); }
 
 void QtWindowPeer::SetFont(const TFont& font) {
@@ -105,6 +98,13 @@ void QtWindowPeer::SetFocus(TFocusReason reason) {
 bool QtWindowPeer::HasFocus() const {
   const QWidget* focus = widget_->window()->focusWidget();
   return focus && (focus == widget_ || widget_->isAncestorOf(focus));
+}
+
+void QtControlPeer::SetParent(TWindowPeer* parent) {
+  Widget()->setParent(parent ? QtPeer(parent)->Client() : nullptr);
+  // The form sees the keys of its controls first (Tab, the arrows).
+  if (parent)
+    if (auto* window = dynamic_cast<FormWindow*>(Widget()->window())) Widget()->installEventFilter(window);
 }
 
 // ---- the form --------------------------------------------------------------------------------
@@ -218,20 +218,20 @@ void FormSurface::paintEvent(QPaintEvent*) {
 
 // ---- push buttons, the tool bar strip --------------------------------------------------------
 
-QtButtonPeer::QtButtonPeer(TButtonEvents& button) : QtWindowPeer(new PushButton) {
-  auto* widget = static_cast<QPushButton*>(Widget());
+QtButtonPeer::QtButtonPeer(TButtonEvents& button) : QtControlPeer(new PushButton(button)) {
   // Drawn as a dialog's buttons are (the form takes Enter before the button sees it).
-  widget->setAutoDefault(true);
-  QObject::connect(widget, &QAbstractButton::clicked, widget, [&button] { button.Clicked(); });
+  Button()->setAutoDefault(true);
+  QObject::connect(Button(), &QAbstractButton::clicked, Button(), [&button] { button.Clicked(); });
 }
 
+// Reported before Qt draws the focus, so that the default state the toolkit sets is drawn with it.
 void PushButton::focusInEvent(QFocusEvent* event) {
-  setDefault(true);
+  button_.FocusChanged(true);
   QPushButton::focusInEvent(event);
 }
 
 void PushButton::focusOutEvent(QFocusEvent* event) {
-  setDefault(false);
+  button_.FocusChanged(false);
   QPushButton::focusOutEvent(event);
 }
 

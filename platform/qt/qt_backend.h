@@ -36,7 +36,7 @@ class QtCanvas : public TCanvas {
   const QPalette& palette_;
 };
 
-// A control's widget, owned by the peer (the control takes its children out before it goes).
+// A window's widget, owned by the peer (the control takes its children out before it goes).
 class QtWindowPeer : public virtual TWindowPeer {
  public:
   explicit QtWindowPeer(QWidget* widget) : widget_(widget) {}
@@ -45,10 +45,7 @@ class QtWindowPeer : public virtual TWindowPeer {
   // Where child controls live: the widget itself unless a subclass says otherwise.
   virtual QWidget* Client() const { return widget_; }
 
-  void SetParent(TWindowPeer* parent) override;
-  void SetBounds(const TRect& bounds) override { widget_->setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()); }
   void SetVisible(bool visible) override;
-  void SetText(const String&) override {}
   void SetFont(const TFont& font) override;
   void SetFocus(TFocusReason reason) override;
   bool HasFocus() const override;
@@ -56,6 +53,16 @@ class QtWindowPeer : public virtual TWindowPeer {
 
  private:
   QWidget* widget_;
+};
+
+// A control's widget inside a form.
+class QtControlPeer : public QtWindowPeer, public virtual TControlPeer {
+ public:
+  using QtWindowPeer::QtWindowPeer;
+  void SetParent(TWindowPeer* parent) override;
+  void SetBounds(const TRect& bounds) override {
+    Widget()->setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  }
 };
 
 // The form's top-level window: frame, activation, closing, the menu bar, and the keys of the
@@ -94,7 +101,6 @@ class QtFormPeer : public QtWindowPeer, public TFormPeer {
   QWidget* Client() const override { return surface_; }
   FormWindow* Window() const { return static_cast<FormWindow*>(Widget()); }
 
-  void SetBounds(const TRect&) override {}
   void SetVisible(bool visible) override;
   void SetText(const String& text) override { Widget()->setWindowTitle(ToQString(text)); }
   void SetFont(const TFont& font) override;
@@ -117,20 +123,25 @@ class QtFormPeer : public QtWindowPeer, public TFormPeer {
   QPoint corner_;
 };
 
-// A push button that is drawn as the default button while it has the focus.
+// A push button that reports where the focus goes.
 class PushButton : public QPushButton {
  public:
-  using QPushButton::QPushButton;
+  explicit PushButton(TButtonEvents& button) : button_(button) {}
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  TButtonEvents& button_;
 };
 
-class QtButtonPeer : public QtWindowPeer {
+class QtButtonPeer : public QtControlPeer, public TButtonPeer {
  public:
   explicit QtButtonPeer(TButtonEvents& button);
-  void SetText(const String& text) override { static_cast<QPushButton*>(Widget())->setText(ToQString(text)); }
+  QPushButton* Button() const { return static_cast<QPushButton*>(Widget()); }
+  void SetText(const String& text) override { Button()->setText(ToQString(text)); }
+  void SetDefault(bool isDefault) override { Button()->setDefault(isDefault); }
 };
 
 // The tool bar strip, whose face the toolkit paints.
@@ -185,5 +196,5 @@ std::future<void> FillFontDatabase();
 
 // The modal message dialog (dialog.cpp) and what it measures.
 TModalResult ShowQtMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, QWidget* owner);
-TSize QtMessageTextSize(const String& text, int wrapWidth);
+TSize QtMessageTextSize(const std::vector<String>& lines, int wrapWidth);
 TSize QtMessageButtonSize(const String& caption);

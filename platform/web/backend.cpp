@@ -36,6 +36,13 @@ EM_JS(void, JsShowDialog, (), { Zv.openDialog(Zv.dialogLayout); delete Zv.dialog
 EM_JS(void, JsDialogFocus, (int index), { Zv.dialogFocus(index); });
 EM_JS(void, JsCloseDialog, (), { Zv.closeDialog(); });
 
+// The page's functions still take a dialog's text whole, its lines joined by CR.
+std::string JoinedUtf8(const std::vector<String>& lines) {
+  String text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r" : "") + lines[i];
+  return Cp1251ToUtf8(text);
+}
+
 class WebBackend : public TBackend {
  public:
   void Initialize() override {}
@@ -53,12 +60,12 @@ class WebBackend : public TBackend {
   // The page's controls keep their sizes in CSS pixels.
   int ControlPixelsPerInch() const override { return 96; }
   TSize ScreenSize() const override { return {JsScreenWidth(), JsScreenHeight()}; }
-  int TextHeight(const TFont& font, const String&) const override {
+  int LineHeight(const TFont& font) const override {
     return JsLineHeight(Cp1251ToUtf8(font.Name()).c_str(), font.Height(), static_cast<int>(font.Style()));
   }
-  TSize MessageTextSize(const String& text, int wrapWidth) const override {
+  TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override {
     int size[2] = {0, 0};
-    JsMessageTextSize(Cp1251ToUtf8(text).c_str(), wrapWidth, size);
+    JsMessageTextSize(JoinedUtf8(lines).c_str(), wrapWidth, size);
     return {size[0], size[1]};
   }
   TSize MessageButtonSize(const String& caption) const override {
@@ -68,8 +75,8 @@ class WebBackend : public TBackend {
   }
 
   std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override { return CreateWebForm(form); }
-  std::unique_ptr<TWindowPeer> CreateButton(TButtonEvents& button) override { return CreateWebButton(button); }
-  std::unique_ptr<TWindowPeer> CreateToolBar(TPaintEvents& toolBar) override { return CreateWebStrip(toolBar); }
+  std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override { return CreateWebButton(button); }
+  std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& toolBar) override { return CreateWebStrip(toolBar); }
   std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override { return CreateWebMenuItem(item); }
   std::unique_ptr<TMenuBarPeer> CreateMenuBar() override { return CreateWebMenuBar(); }
 
@@ -77,7 +84,7 @@ class WebBackend : public TBackend {
   // input. Its own loop reads the page's reports until an answer comes.
   TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer*) override {
     const TRect& t = layout.TextBounds;
-    JsOpenDialog(Cp1251ToUtf8(layout.Title).c_str(), Cp1251ToUtf8(layout.Text).c_str(), layout.WrapWidth, t.Left, t.Top, t.Width(),
+    JsOpenDialog(Cp1251ToUtf8(layout.Title).c_str(), JoinedUtf8(layout.Lines).c_str(), layout.WrapWidth, t.Left, t.Top, t.Width(),
                  t.Height(), layout.Client.Width, layout.Client.Height);
     for (const TDialogLayout::Button& b : layout.Buttons)
       JsDialogButton(Cp1251ToUtf8(b.Caption).c_str(), b.Bounds.Left, b.Bounds.Top, b.Bounds.Width(), b.Bounds.Height());
@@ -100,8 +107,9 @@ class WebBackend : public TBackend {
             else if (action.What == TDialogAction::Focus) JsDialogFocus(action.Value);
           }
           break;
-        case TPageEvent::Paint:
-          DispatchPageEvent(event);  // the windows behind stay painted
+        case TPageEvent::Paint:  // the windows behind stay painted
+        case TPageEvent::Focus:  // and drawn as where the focus is
+          DispatchPageEvent(event);
           break;
         default:
           break;  // nothing behind the dialog takes input

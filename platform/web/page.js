@@ -10,7 +10,7 @@ const Zv = (() => {
 
   // ---- the queue of what the elements report ----------------------------------------------
   // An event is [kind, id, a, b, c]: the program's loop takes them one at a time, in order.
-  const Event = {Click: 1, Key: 2, Menu: 3, Shown: 4, Closed: 5, Paint: 6, DialogButton: 7, DialogClose: 8};
+  const Event = {Click: 1, Key: 2, Menu: 3, Shown: 4, Closed: 5, Paint: 6, DialogButton: 7, DialogClose: 8, Focus: 9};
   const queue = [];
   let waiting = null;
   function post(...event) {
@@ -244,8 +244,12 @@ const Zv = (() => {
     el.style.display = 'none';
     const node = record('button', el);
     el.addEventListener('click', () => post(Event.Click, node.id));
+    el.addEventListener('focus', () => post(Event.Focus, node.id, 1));
+    el.addEventListener('blur', () => post(Event.Focus, node.id, 0));
     return node.id;
   }
+  // Drawn as the default button or as a plain one (the program's choice: it follows the focus).
+  function setDefault(id, on) { byId(id).el.classList.toggle('zv-default', !!on); }
 
   function createStrip() {
     const el = document.createElement('div');
@@ -757,7 +761,7 @@ const Zv = (() => {
 
   return {
     Event, post, next, loadFont, fontHeight, ratio, screenSize,
-    destroy, createForm, setFrame, setClientSize, closeForm, createButton, createStrip, setParent, setBounds,
+    destroy, createForm, setFrame, setClientSize, closeForm, createButton, setDefault, createStrip, setParent, setBounds,
     setVisible, setText, setFont, focus, hasFocus, active, setIcon,
     beginPaint, endPaint, fill, line, bitmap, clip, unclip,
     createMenuItem, createMenuBar, menuCaption, menuAdd, setMenu,

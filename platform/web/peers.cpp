@@ -45,6 +45,7 @@ EM_JS(void, JsBitmap, (int x, int y, int w, int h, const unsigned char* rgba),
       { Zv.bitmap(x, y, w, h, new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4)); });
 EM_JS(void, JsClip, (int l, int t, int r, int b), { Zv.clip(l, t, r, b); });
 EM_JS(void, JsUnclip, (), { Zv.unclip(); });
+EM_JS(void, JsSetDefault, (int id, int on), { Zv.setDefault(id, on); });
 
 std::map<int, WebElement*>& Elements() {
   static std::map<int, WebElement*> elements;
@@ -146,18 +147,12 @@ std::set<PaintedElement*>& Pending() {
   return pending;
 }
 
-// What every peer of a control does with its element.
+// What every peer does with its element.
 template <class Base>
-class ControlPeer : public Base, public virtual TWindowPeer {
+class WindowPeer : public Base, public virtual TWindowPeer {
  public:
   using Base::Base;
-  void SetParent(TWindowPeer* parent) override {
-    auto* element = dynamic_cast<WebElement*>(parent);
-    JsSetParent(this->Id(), element ? element->Id() : 0);
-  }
-  void SetBounds(const TRect& b) override { JsSetBounds(this->Id(), b.Left, b.Top, b.Width(), b.Height()); }
   void SetVisible(bool visible) override { JsSetVisible(this->Id(), visible); }
-  void SetText(const String& text) override { JsSetText(this->Id(), Cp1251ToUtf8(text).c_str()); }
   void SetFont(const TFont& font) override {
     JsSetFont(this->Id(), Cp1251ToUtf8(font.Name()).c_str(), font.Height(), static_cast<int>(font.Style()));
   }
@@ -166,11 +161,26 @@ class ControlPeer : public Base, public virtual TWindowPeer {
   void Invalidate(const TRect&) override {}
 };
 
-class WebButtonPeer : public ControlPeer<WebElement> {
+// What every peer of a control does with its element.
+template <class Base>
+class ControlPeer : public WindowPeer<Base>, public virtual TControlPeer {
+ public:
+  using WindowPeer<Base>::WindowPeer;
+  void SetParent(TWindowPeer* parent) override {
+    auto* element = dynamic_cast<WebElement*>(parent);
+    JsSetParent(this->Id(), element ? element->Id() : 0);
+  }
+  void SetBounds(const TRect& b) override { JsSetBounds(this->Id(), b.Left, b.Top, b.Width(), b.Height()); }
+};
+
+class WebButtonPeer : public ControlPeer<WebElement>, public TButtonPeer {
  public:
   explicit WebButtonPeer(TButtonEvents& events) : ControlPeer(JsCreateButton()), events_(events) {}
+  void SetText(const String& text) override { JsSetText(Id(), Cp1251ToUtf8(text).c_str()); }
+  void SetDefault(bool isDefault) override { JsSetDefault(Id(), isDefault); }
   void Handle(const TPageEvent& event) override {
     if (event.What == TPageEvent::Click) events_.Clicked();
+    if (event.What == TPageEvent::Focus) events_.FocusChanged(event.A != 0);
   }
 
  private:
@@ -180,7 +190,6 @@ class WebButtonPeer : public ControlPeer<WebElement> {
 class WebStripPeer : public ControlPeer<PaintedElement> {
  public:
   explicit WebStripPeer(TPaintEvents& events) : ControlPeer(JsCreateStrip(), events) {}
-  void SetText(const String&) override {}  // the strip draws no caption
   void Invalidate(const TRect& rect) override { Dirty(rect); }
 };
 
@@ -210,12 +219,11 @@ std::vector<unsigned char> XpmToRgba(const char* const* xpm, int& width, int& he
   return rgba;
 }
 
-class WebFormPeer : public ControlPeer<PaintedElement>, public TFormPeer {
+class WebFormPeer : public WindowPeer<PaintedElement>, public TFormPeer {
  public:
-  explicit WebFormPeer(TFormEvents& events) : ControlPeer(JsCreateForm(), events), events_(events) {}
-  void SetParent(TWindowPeer*) override {}  // a window of its own
+  explicit WebFormPeer(TFormEvents& events) : WindowPeer(JsCreateForm(), events), events_(events) {}
+  void SetText(const String& text) override { JsSetText(Id(), Cp1251ToUtf8(text).c_str()); }
   // The page lays its window out itself, as a window manager that places windows does.
-  void SetBounds(const TRect&) override {}
   void SetFramePosition(int, int) override {}
   void Invalidate(const TRect& rect) override { Dirty(rect); }
   void SetClientSize(int width, int height) override { JsSetClientSize(Id(), width, height); }
@@ -301,8 +309,8 @@ void DispatchPageEvent(const TPageEvent& event) {
 }
 
 std::unique_ptr<TFormPeer> CreateWebForm(TFormEvents& events) { return std::make_unique<WebFormPeer>(events); }
-std::unique_ptr<TWindowPeer> CreateWebButton(TButtonEvents& events) { return std::make_unique<WebButtonPeer>(events); }
-std::unique_ptr<TWindowPeer> CreateWebStrip(TPaintEvents& events) { return std::make_unique<WebStripPeer>(events); }
+std::unique_ptr<TButtonPeer> CreateWebButton(TButtonEvents& events) { return std::make_unique<WebButtonPeer>(events); }
+std::unique_ptr<TControlPeer> CreateWebStrip(TPaintEvents& events) { return std::make_unique<WebStripPeer>(events); }
 std::unique_ptr<TMenuItemPeer> CreateWebMenuItem(TMenuItemEvents& events) {
   return std::make_unique<WebMenuItemPeer>(events);
 }

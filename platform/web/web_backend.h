@@ -8,10 +8,17 @@
 
 // One report of the page, taken from its queue in the order it happened.
 struct TPageEvent {
-  enum Kind : int { None = 0, Click, Key, Menu, Shown, Closed, Paint, DialogButton, DialogClose };
+  enum Kind : int { None = 0, Click, Key, Menu, Shown, Closed, Paint, DialogButton, DialogClose, Focus };
   int What = None;
-  int Id = 0;              // the element it concerns (0: the open dialog)
-  int A = 0, B = 0, C = 0, D = 0;  // key: TKey, letter, modifier bits (1 Shift, 2 Alt, 4 Control), focused button
+  int Id = 0;  // the element it concerns (0: the open dialog)
+  // What each kind carries besides:
+  //   Key           A: the TKey; B: the letter ('A' .. 'Z') of TKey::Letter; C: the modifiers
+  //                 (1 Shift, 2 Alt, 4 Control); D: in the dialog (Id 0), its focused button (-1: none)
+  //   Shown         A: 1 while the window is still minimised
+  //   DialogButton  A: the button pressed, as its index in the dialog's layout
+  //   Focus         A: 1 when the element has taken the keyboard focus, 0 when it has lost it
+  //   Click, Menu, Closed, Paint, DialogClose: nothing
+  int A = 0, B = 0, C = 0, D = 0;
 };
 
 // Paints what the toolkit asked to repaint, now.
@@ -40,7 +47,7 @@ class WebElement {
 
 // The peers; they report to `events`.
 std::unique_ptr<TFormPeer> CreateWebForm(TFormEvents& events);
-std::unique_ptr<TWindowPeer> CreateWebButton(TButtonEvents& events);
-std::unique_ptr<TWindowPeer> CreateWebStrip(TPaintEvents& events);
+std::unique_ptr<TButtonPeer> CreateWebButton(TButtonEvents& events);
+std::unique_ptr<TControlPeer> CreateWebStrip(TPaintEvents& events);
 std::unique_ptr<TMenuItemPeer> CreateWebMenuItem(TMenuItemEvents& events);
 std::unique_ptr<TMenuBarPeer> CreateWebMenuBar();

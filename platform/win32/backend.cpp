@@ -63,27 +63,29 @@ class Win32Backend : public TBackend {
 
   TSize ScreenSize() const override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
-  int TextHeight(const TFont& font, const String& text) const override {
+  // GDI's text extent is as high as the font's cell, whatever the text.
+  int LineHeight(const TFont& font) const override {
     const HDC screen = GetDC(nullptr);
     const HFONT made = CreateGdiFont(font);
     const HGDIOBJ old = SelectObject(screen, made);
-    const std::wstring wide = ToWide(text);
     SIZE size{};
-    GetTextExtentPoint32W(screen, wide.c_str(), static_cast<int>(wide.size()), &size);
+    GetTextExtentPoint32W(screen, L"0", 1, &size);
     SelectObject(screen, old);
     DeleteObject(made);
     ReleaseDC(nullptr, screen);
     return size.cy;
   }
 
-  TSize MessageTextSize(const String& text, int wrapWidth) const override { return ::MessageTextSize(text, wrapWidth); }
+  TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override {
+    return ::MessageTextSize(lines, wrapWidth);
+  }
   TSize MessageButtonSize(const String& caption) const override { return ::MessageButtonSize(caption); }
 
   std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override { return std::make_unique<Win32FormPeer>(form); }
-  std::unique_ptr<TWindowPeer> CreateButton(TButtonEvents& button) override {
+  std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override {
     return std::make_unique<Win32ButtonPeer>(button);
   }
-  std::unique_ptr<TWindowPeer> CreateToolBar(TPaintEvents& toolBar) override {
+  std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& toolBar) override {
     return std::make_unique<Win32ToolBarPeer>(toolBar);
   }
   std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override {

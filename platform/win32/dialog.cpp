@@ -19,10 +19,10 @@ HFONT CreateMessageFont() {
   return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
-// The text as the STATIC window holds it: lines joined by CR LF.
-std::wstring DialogText(const String& text) {
+// The text as the STATIC window holds it: the lines joined by CR LF.
+std::wstring DialogText(const std::vector<String>& lines) {
   std::wstring wide;
-  for (wchar_t c : ToWide(text)) wide += c == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, c);
+  for (std::size_t i = 0; i < lines.size(); ++i) wide += (i ? L"\r\n" : L"") + ToWide(lines[i]);
   return wide;
 }
 
@@ -128,7 +128,7 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
         const HGDIOBJ old = SelectObject(item->hDC, running->font);
         SetBkMode(item->hDC, TRANSPARENT);
         SetTextColor(item->hDC, GetSysColor(COLOR_WINDOWTEXT));
-        DrawDialogText(item->hDC, DialogText(running->layout.Text), item->rcItem, running->layout.WrapWidth);
+        DrawDialogText(item->hDC, DialogText(running->layout.Lines), item->rcItem, running->layout.WrapWidth);
         SelectObject(item->hDC, old);
         return TRUE;
       }
@@ -163,8 +163,8 @@ bool MessageDialogKey(const MSG& message) {
 
 }  // namespace
 
-TSize MessageTextSize(const String& text, int wrapWidth) {
-  return MeasureInMessageFont([&](HDC dc) { return DrawnTextSize(dc, DialogText(text), wrapWidth); });
+TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) {
+  return MeasureInMessageFont([&](HDC dc) { return DrawnTextSize(dc, DialogText(lines), wrapWidth); });
 }
 
 // Windows' push buttons are 23 pixels high at 96 pixels per inch, and wider than their caption by
@@ -195,7 +195,7 @@ TModalResult RunMessageDialog(const TDialogLayout& layout, const TDialogEvents& 
                                  owner, nullptr, Instance(), nullptr);
   // A STATIC window holds the text, so that it reads as the dialog's text; the dialog draws it.
   const TRect& box = layout.TextBounds;
-  state.text = CreateWindowExW(0, L"STATIC", DialogText(layout.Text).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,
+  state.text = CreateWindowExW(0, L"STATIC", DialogText(layout.Lines).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,
                                box.Left, box.Top, box.Width(), box.Height(), state.window, nullptr, Instance(), nullptr);
   SendMessageW(state.text, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
   for (const TDialogLayout::Button& button : layout.Buttons) {

@@ -141,7 +141,7 @@ Win32WindowPeer::~Win32WindowPeer() {
   if (font_) DeleteObject(font_);
 }
 
-void Win32WindowPeer::SetParent(TWindowPeer* parent) {
+void Win32ControlPeer::SetParent(TWindowPeer* parent) {
   auto* native = dynamic_cast<Win32WindowPeer*>(parent);
   if (!native) ShowWindow(window_, SW_HIDE);
   ::SetParent(window_, native ? native->Window() : ParkingWindow());
@@ -149,13 +149,13 @@ void Win32WindowPeer::SetParent(TWindowPeer* parent) {
   SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void Win32WindowPeer::SetBounds(const TRect& bounds) {
+void Win32ControlPeer::SetBounds(const TRect& bounds) {
   SetWindowPos(window_, nullptr, bounds.Left, bounds.Top, bounds.Width(), bounds.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32WindowPeer::SetVisible(bool visible) { ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE); }
 
-void Win32WindowPeer::SetText(const String& text) { SetWindowTextW(window_, ToWide(text).c_str()); }
+void Win32WindowPeer::SetNativeText(const String& text) { SetWindowTextW(window_, ToWide(text).c_str()); }
 
 void Win32WindowPeer::SetFont(const TFont& font) {
   const HFONT made = CreateGdiFont(font);
@@ -293,7 +293,7 @@ void Win32FormPeer::SetIcon(const char* const*) {
 
 void Win32FormPeer::SetMenu(TMenuBarPeer* menu) {
   HMENU old = menu_;
-  menu_ = menu ? static_cast<Win32MenuBarPeer*>(menu)->Build() : nullptr;
+  menu_ = menu ? static_cast<Win32MenuBarPeer*>(menu)->Build(window_) : nullptr;
   ::SetMenu(window_, menu_);
   if (old) DestroyMenu(old);
   Place();
@@ -349,17 +349,22 @@ Win32FormPeer::~Win32FormPeer() {
 // ---- push buttons, the tool bar strip --------------------------------------------------------
 
 Win32ButtonPeer::Win32ButtonPeer(TButtonEvents& button)
-    : Win32WindowPeer(CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
+    : Win32ControlPeer(CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
                                       ParkingWindow(), nullptr, Instance(), nullptr)),
       button_(button) {
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowSubclass(window_, Subclass, 1, 0);
 }
 
+void Win32ButtonPeer::SetDefault(bool isDefault) {
+  SendMessageW(window_, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
 LRESULT CALLBACK Win32ButtonPeer::Subclass(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
-  // The focused button is drawn as the default one.
-  if (message == WM_SETFOCUS) SendMessageW(window, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-  if (message == WM_KILLFOCUS) SendMessageW(window, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  // Reported before the button draws its focus, so that the default state is drawn with it.
+  if (message == WM_SETFOCUS || message == WM_KILLFOCUS)
+    if (auto* peer = reinterpret_cast<Win32ButtonPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+      peer->Events().FocusChanged(message == WM_SETFOCUS);
   if (message == WM_GETDLGCODE) return DLGC_BUTTON | DLGC_WANTALLKEYS;
   return DefSubclassProc(window, message, w, l);
 }
@@ -372,7 +377,7 @@ HWND CreateStripWindow() {
 }
 }  // namespace
 
-Win32ToolBarPeer::Win32ToolBarPeer(TPaintEvents& toolBar) : Win32WindowPeer(CreateStripWindow()), toolBar_(toolBar) {
+Win32ToolBarPeer::Win32ToolBarPeer(TPaintEvents& toolBar) : Win32ControlPeer(CreateStripWindow()), toolBar_(toolBar) {
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -406,19 +411,35 @@ Win32MenuItemPeer* Win32MenuItemPeer::FromCommand(WORD id) {
   return found == Commands().end() ? nullptr : found->second;
 }
 
-void Win32MenuItemPeer::AppendTo(HMENU menu) const {
+void Win32MenuItemPeer::SetCaption(const String& caption) {
+  caption_ = caption;
+  if (!menu_ || !IsMenu(menu_)) return;  // not built yet, or no longer
+  std::wstring wide = ToWide(caption_);
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = wide.data();
+  SetMenuItemInfoW(menu_, position_, TRUE, &info);
+  if (bar_ && bar_->Window()) DrawMenuBar(bar_->Window());
+}
+
+void Win32MenuItemPeer::AppendTo(HMENU menu, const Win32MenuBarPeer& bar) {
   const std::wstring caption = ToWide(caption_);
+  menu_ = menu;
+  position_ = static_cast<UINT>(GetMenuItemCount(menu));
+  bar_ = &bar;
   if (items_.empty()) {
     AppendMenuW(menu, MF_STRING, id_, caption.c_str());
     return;
   }
   HMENU submenu = CreatePopupMenu();
-  for (const Win32MenuItemPeer* item : items_) item->AppendTo(submenu);
+  for (Win32MenuItemPeer* item : items_) item->AppendTo(submenu, bar);
   AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), caption.c_str());
 }
 
-HMENU Win32MenuBarPeer::Build() const {
+HMENU Win32MenuBarPeer::Build(HWND window) {
+  window_ = window;
   HMENU bar = CreateMenu();
-  for (const Win32MenuItemPeer* item : items_) item->AppendTo(bar);
+  for (Win32MenuItemPeer* item : items_) item->AppendTo(bar, *this);
   return bar;
 }

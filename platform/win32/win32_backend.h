@@ -46,25 +46,32 @@ class GdiCanvas : public TCanvas {
 // Answers WM_PAINT: `paint` draws on the window's canvas.
 void PaintWindow(HWND window, const std::function<void(TCanvas&)>& paint);
 
-// A native window of one of the toolkit's controls; the peer owns it.
+// A native window of a form or of one of its controls; the peer owns it.
 class Win32WindowPeer : public virtual TWindowPeer {
  public:
   explicit Win32WindowPeer(HWND window) : window_(window) {}
   ~Win32WindowPeer() override;
   HWND Window() const { return window_; }
 
-  void SetParent(TWindowPeer* parent) override;
-  void SetBounds(const TRect& bounds) override;
   void SetVisible(bool visible) override;
-  void SetText(const String& text) override;
   void SetFont(const TFont& font) override;
   void SetFocus(TFocusReason reason) override;
   bool HasFocus() const override;
   void Invalidate(const TRect& rect) override;
 
  protected:
+  // A form's title, a button's caption.
+  void SetNativeText(const String& text);
   HWND window_;
   HFONT font_ = nullptr;
+};
+
+// A control's child window inside a form.
+class Win32ControlPeer : public Win32WindowPeer, public virtual TControlPeer {
+ public:
+  using Win32WindowPeer::Win32WindowPeer;
+  void SetParent(TWindowPeer* parent) override;
+  void SetBounds(const TRect& bounds) override;
 };
 
 // The form: a top-level window whose client area the form paints, with the menu above it.
@@ -75,7 +82,7 @@ class Win32FormPeer : public Win32WindowPeer, public TFormPeer {
   // Where the window's reports go.
   TFormEvents& Events() const { return form_; }
 
-  void SetBounds(const TRect&) override {}
+  void SetText(const String& text) override { SetNativeText(text); }
   void SetVisible(bool visible) override;
   void SetFocus(TFocusReason) override { ::SetFocus(window_); }
   bool HasFocus() const override { return GetFocus() == window_; }
@@ -102,36 +109,40 @@ class Win32FormPeer : public Win32WindowPeer, public TFormPeer {
   HWND application_ = nullptr;  // the owner that stands for the program on the task bar
 };
 
-class Win32ButtonPeer : public Win32WindowPeer {
+class Win32ButtonPeer : public Win32ControlPeer, public TButtonPeer {
  public:
   explicit Win32ButtonPeer(TButtonEvents& button);
   // Where the button's presses go.
   TButtonEvents& Events() const { return button_; }
+  void SetText(const String& text) override { SetNativeText(text); }
+  void SetDefault(bool isDefault) override;
   static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR data);
 
  private:
   TButtonEvents& button_;
 };
 
-class Win32ToolBarPeer : public Win32WindowPeer {
+class Win32ToolBarPeer : public Win32ControlPeer {
  public:
   explicit Win32ToolBarPeer(TPaintEvents& toolBar);
-  void SetText(const String&) override {}  // the strip draws no caption
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
 
  private:
   TPaintEvents& toolBar_;
 };
 
-// Menus are built as Windows menus when a form takes them (the whole tree is known by then).
+class Win32MenuBarPeer;
+
+// Menus are built as Windows menus when a form takes them (the whole tree is known by then); a
+// caption changed later is changed in the built menu.
 class Win32MenuItemPeer : public TMenuItemPeer {
  public:
   explicit Win32MenuItemPeer(TMenuItemEvents& item);
   ~Win32MenuItemPeer() override;
-  void SetCaption(const String& caption) override { caption_ = caption; }
+  void SetCaption(const String& caption) override;
   void Add(TMenuItemPeer* item) override { items_.push_back(static_cast<Win32MenuItemPeer*>(item)); }
-  // Appends this item (with its submenu, if it has entries) to `menu`.
-  void AppendTo(HMENU menu) const;
+  // Appends this item (with its submenu, if it has entries) to `menu`, a menu of `bar`.
+  void AppendTo(HMENU menu, const Win32MenuBarPeer& bar);
   // The item a WM_COMMAND names, or null.
   static Win32MenuItemPeer* FromCommand(WORD id);
   // Where the item's choice goes.
@@ -142,19 +153,26 @@ class Win32MenuItemPeer : public TMenuItemPeer {
   String caption_;
   WORD id_;
   std::vector<Win32MenuItemPeer*> items_;
+  // Where the item was last built: its menu, its place there, and the bar of that menu.
+  HMENU menu_ = nullptr;
+  UINT position_ = 0;
+  const Win32MenuBarPeer* bar_ = nullptr;
 };
 
 class Win32MenuBarPeer : public TMenuBarPeer {
  public:
   void Add(TMenuItemPeer* item) override { items_.push_back(static_cast<Win32MenuItemPeer*>(item)); }
-  HMENU Build() const;
+  // The menu for `window`'s menu bar.
+  HMENU Build(HWND window);
+  HWND Window() const { return window_; }
 
  private:
   std::vector<Win32MenuItemPeer*> items_;
+  HWND window_ = nullptr;
 };
 
 // The modal message dialog (dialog.cpp): runs `layout` modally over `owner` (null: none); the answer.
 TModalResult RunMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, HWND owner);
 // What the dialog draws, measured as it draws it.
-TSize MessageTextSize(const String& text, int wrapWidth);
+TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth);
 TSize MessageButtonSize(const String& caption);

@@ -8,10 +8,7 @@
 
 namespace {
 
-EM_ASYNC_JS(void, JsNextEvent, (int* out), {
-  const event = await Zv.next();
-  for (let i = 0; i < 6; i++) HEAP32[(out >> 2) + i] = event[i] | 0;
-});
+EM_ASYNC_JS(void, JsNextEvent, (TPageEvent* out), { HEAP32.set(await Zv.next(), out >> 2); });
 EM_JS(int, JsLineHeight, (const char* name, int height, int style),
       { return Zv.fontHeight(UTF8ToString(name), height, style); });
 EM_JS(int, JsScreenWidth, (), { return Zv.screenSize()[0]; });
@@ -61,7 +58,7 @@ class WebBackend : public TBackend {
   int ControlPixelsPerInch() const override { return 96; }
   TSize ScreenSize() const override { return {JsScreenWidth(), JsScreenHeight()}; }
   int LineHeight(const TFont& font) const override {
-    return JsLineHeight(Cp1251ToUtf8(font.Name()).c_str(), font.Height(), static_cast<int>(font.Style()));
+    return JsLineHeight(Cp1251ToUtf8(font.Name()).c_str(), font.Height(), PageFontStyle(font.Style()));
   }
   TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override {
     int size[2] = {0, 0};
@@ -94,15 +91,15 @@ class WebBackend : public TBackend {
       const TPageEvent event = NextPageEvent();
       switch (event.What) {
         case TPageEvent::DialogButton:
-          if (event.A >= 0 && event.A < static_cast<int>(layout.Buttons.size()))
-            answer = layout.Buttons[static_cast<std::size_t>(event.A)].Result;
+          if (event.Button >= 0 && event.Button < static_cast<int>(layout.Buttons.size()))
+            answer = layout.Buttons[static_cast<std::size_t>(event.Button)].Result;
           break;
         case TPageEvent::DialogClose:
           answer = mrCancel;
           break;
-        case TPageEvent::Key:
+        case TPageEvent::KeyPress:
           if (event.Id == 0) {
-            const TDialogAction action = events.KeyPressed(KeyPressOf(event), event.D);
+            const TDialogAction action = events.KeyPressed(KeyPressOf(event), event.FocusedButton);
             if (action.What == TDialogAction::Answer) answer = static_cast<TModalResult>(action.Value);
             else if (action.What == TDialogAction::Focus) JsDialogFocus(action.Value);
           }
@@ -127,9 +124,9 @@ class WebBackend : public TBackend {
 
 TPageEvent NextPageEvent() {
   PaintPending();
-  int raw[6] = {};
-  JsNextEvent(raw);
-  return {raw[0], raw[1], raw[2], raw[3], raw[4], raw[5]};
+  TPageEvent event;
+  JsNextEvent(&event);
+  return event;
 }
 
 TBackend& Backend() {

@@ -3,11 +3,16 @@
 emscripten made, the WebAssembly module and the window font inlined, under a Content-Security-Policy
 that lets the page run nothing but itself (script and style by hash, no connection at all).
 
-usage: make_page.py SHELL STYLE PAGE_JS RUNTIME_JS MODULE_WASM FONT OUT
+The page's script is its files (page/*.js, each one concern) joined in the order given into the
+body of one function, whose result is the object `Zv` that library.js calls, after the constants
+of page_codes.def; then the start file, which hands the runtime its settings, and the runtime.
 The page depends on its inputs alone (no time, no path), so the same sources give the same bytes.
 """
+import argparse
 import base64
 import hashlib
+import json
+import re
 import sys
 
 
@@ -20,15 +25,61 @@ def digest(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode('utf-8')).digest()).decode('ascii') + "'"
 
 
-def main(shell, style, page_js, runtime_js, module, font, out):
-    wasm = base64.b64encode(read(module, 'rb')).decode('ascii')
-    font_data = base64.b64encode(read(font, 'rb')).decode('ascii')
-    runtime = read(runtime_js)
-    if '</script' in runtime.lower() or '</script' in read(page_js).lower():
+ENTRY = re.compile(r'^(ZV_[A-Z]+)\((.*)\)\s*(//.*)?$')
+ARGUMENT = re.compile(r'\s*([A-Za-z_]\w*|-?\d+|"(?:[^"\\]|\\.)*")\s*(?:,|$)')
+
+
+def codes(path):
+    """page_codes.def's entries, {macro: [arguments]}, names as str, numbers as int."""
+    table = {}
+    for number, line in enumerate(read(path).splitlines(), 1):
+        line = line.strip()
+        if not line or line.startswith(('//', '#')):
+            continue
+        entry = ENTRY.match(line)
+        arguments = ARGUMENT.findall(entry.group(2)) if entry else []
+        if not entry or ''.join(ARGUMENT.sub('', entry.group(2))).strip():
+            sys.exit('make_page: %s:%d: not an entry: %s' % (path, number, line))
+        values = [json.loads(a) if a[0] in '"-0123456789' else a for a in arguments]
+        table.setdefault(entry.group(1), []).append(values)
+    return table
+
+
+def codes_js(path):
+    """The page's constants for the entries of page_codes.def."""
+    table = codes(path)
+    lower = lambda name: name[0].lower() + name[1:]
+    def named(entries):
+        return '{' + ', '.join('%s: %d' % (e[0], e[1]) for e in entries) + '}'
+    keys = table['ZV_KEY']
+    constants = [
+        ('PageEvent', named(table['ZV_EVENT'])),
+        ('PageEventFields', '[' + ', '.join(json.dumps(lower(f[0])) for f in table['ZV_FIELD']) + ']'),
+        ('PageKey', named(keys)),
+        ('PageKeyOfDom', '{' + ', '.join('%s: %d' % (json.dumps(k[2]), k[1]) for k in keys if len(k) > 2) + '}'),
+        ('PageModifier', named(table['ZV_MODIFIER'])),
+        ('FontStyle', named(table['ZV_STYLE'])),
+    ]
+    return ''.join('const %s = Object.freeze(%s);\n' % c for c in constants)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    for name in ('shell', 'style', 'codes', 'start', 'runtime', 'module', 'font', 'out'):
+        parser.add_argument('--' + name, required=True)
+    parser.add_argument('scripts', nargs='+', help="the page's files, in order")
+    args = parser.parse_args()
+
+    wasm = base64.b64encode(read(args.module, 'rb')).decode('ascii')
+    font_data = base64.b64encode(read(args.font, 'rb')).decode('ascii')
+    sources = [read(path) for path in args.scripts] + [read(args.start), read(args.runtime)]
+    if any('</script' in text.lower() for text in sources):
         sys.exit('make_page: a script holds "</script", which would end it early')
+    body = '\n'.join([codes_js(args.codes)] + sources[:-2])
     script = ('\nconst ZV_WASM = "' + wasm + '";\nconst ZV_FONT = "' + font_data + '";\n'
-              + read(page_js) + '\n' + runtime + '\n')
-    css = '\n' + read(style)
+              + 'const Zv = (() => {\n\'use strict\';\n' + body + '})();\n\n'
+              + sources[-2] + '\n' + sources[-1] + '\n')
+    css = '\n' + read(args.style)
     policy = '; '.join([
         "default-src 'none'",
         "script-src " + digest(script) + " 'wasm-unsafe-eval'",
@@ -37,16 +88,14 @@ def main(shell, style, page_js, runtime_js, module, font, out):
         "base-uri 'none'",
         "form-action 'none'",
     ])
-    page = read(shell)
+    page = read(args.shell)
     for mark, value in (('@CSP@', policy), ('@STYLE@', css), ('@SCRIPT@', script)):
         if page.count(mark) != 1:
-            sys.exit('make_page: %s must stand once in %s' % (mark, shell))
+            sys.exit('make_page: %s must stand once in %s' % (mark, args.shell))
         page = page.replace(mark, value)
-    with open(out, 'w', newline='\n') as f:
+    with open(args.out, 'w', newline='\n') as f:
         f.write(page)
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 8:
-        sys.exit('usage: make_page.py SHELL STYLE PAGE_JS RUNTIME_JS MODULE_WASM FONT OUT')
-    main(*sys.argv[1:])
+    main()

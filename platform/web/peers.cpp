@@ -26,7 +26,7 @@ EM_JS(void, JsSetVisible, (int id, int visible), { Zv.setVisible(id, !!visible);
 EM_JS(void, JsSetText, (int id, const char* text), { Zv.setText(id, UTF8ToString(text)); });
 EM_JS(void, JsSetFont, (int id, const char* name, int height, int style),
       { Zv.setFont(id, UTF8ToString(name), height, style); });
-EM_JS(void, JsFocus, (int id), { Zv.focus(id); });
+EM_JS(void, JsFocus, (int id), { Zv.setFocus(id); });
 EM_JS(int, JsHasFocus, (int id), { return Zv.hasFocus(id) ? 1 : 0; });
 EM_JS(int, JsActive, (int id), { return Zv.active(id) ? 1 : 0; });
 EM_JS(void, JsSetClientSize, (int id, int w, int h), { Zv.setClientSize(id, w, h); });
@@ -154,7 +154,7 @@ class WindowPeer : public Base, public virtual TWindowPeer {
   using Base::Base;
   void SetVisible(bool visible) override { JsSetVisible(this->Id(), visible); }
   void SetFont(const TFont& font) override {
-    JsSetFont(this->Id(), Cp1251ToUtf8(font.Name()).c_str(), font.Height(), static_cast<int>(font.Style()));
+    JsSetFont(this->Id(), Cp1251ToUtf8(font.Name()).c_str(), font.Height(), PageFontStyle(font.Style()));
   }
   void SetFocus(TFocusReason) override { JsFocus(this->Id()); }
   bool HasFocus() const override { return JsHasFocus(this->Id()) != 0; }
@@ -180,7 +180,7 @@ class WebButtonPeer : public ControlPeer<WebElement>, public TButtonPeer {
   void SetDefault(bool isDefault) override { JsSetDefault(Id(), isDefault); }
   void Handle(const TPageEvent& event) override {
     if (event.What == TPageEvent::Click) events_.Clicked();
-    if (event.What == TPageEvent::Focus) events_.FocusChanged(event.A != 0);
+    if (event.What == TPageEvent::Focus) events_.FocusChanged(event.Focused != 0);
   }
 
  private:
@@ -240,8 +240,8 @@ class WebFormPeer : public WindowPeer<PaintedElement>, public TFormPeer {
   void Close() override { JsCloseForm(Id()); }
   void Handle(const TPageEvent& event) override {
     switch (event.What) {
-      case TPageEvent::Shown: events_.Shown(event.A != 0); break;
-      case TPageEvent::Key: events_.KeyPressed(KeyPressOf(event)); break;
+      case TPageEvent::Shown: events_.Shown(event.Minimised != 0); break;
+      case TPageEvent::KeyPress: events_.KeyPressed(KeyPressOf(event)); break;
       case TPageEvent::Closed: events_.Closed(); break;
       default: PaintedElement::Handle(event); break;
     }
@@ -291,14 +291,6 @@ WebElement* WebElement::Find(int id) {
   return found == Elements().end() ? nullptr : found->second;
 }
 
-
-TKeyPress KeyPressOf(const TPageEvent& event) {
-  TKeyPress key;
-  key.Key = event.A >= 0 && event.A <= static_cast<int>(TKey::Letter) ? static_cast<TKey>(event.A) : TKey::Other;
-  key.Letter = key.Key == TKey::Letter ? static_cast<char>(event.B) : 0;
-  key.Shift = event.C & 1, key.Alt = event.C & 2, key.Control = event.C & 4;
-  return key;
-}
 
 void PaintPending() {
   while (!Pending().empty()) (*Pending().begin())->PaintNow();

@@ -5,21 +5,7 @@
 #include <string>
 
 #include "platform/backend.h"
-
-// One report of the page, taken from its queue in the order it happened.
-struct TPageEvent {
-  enum Kind : int { None = 0, Click, Key, Menu, Shown, Closed, Paint, DialogButton, DialogClose, Focus };
-  int What = None;
-  int Id = 0;  // the element it concerns (0: the open dialog)
-  // What each kind carries besides:
-  //   Key           A: the TKey; B: the letter ('A' .. 'Z') of TKey::Letter; C: the modifiers
-  //                 (1 Shift, 2 Alt, 4 Control); D: in the dialog (Id 0), its focused button (-1: none)
-  //   Shown         A: 1 while the window is still minimised
-  //   DialogButton  A: the button pressed, as its index in the dialog's layout
-  //   Focus         A: 1 when the element has taken the keyboard focus, 0 when it has lost it
-  //   Click, Menu, Closed, Paint, DialogClose: nothing
-  int A = 0, B = 0, C = 0, D = 0;
-};
+#include "platform/web/page_codes.h"
 
 // Paints what the toolkit asked to repaint, now.
 void PaintPending();
@@ -27,7 +13,6 @@ void PaintPending();
 TPageEvent NextPageEvent();
 // Hands `event` to the element it concerns; reports for elements that are gone are dropped.
 void DispatchPageEvent(const TPageEvent& event);
-TKeyPress KeyPressOf(const TPageEvent& event);
 
 // The element of the page behind a peer, known by the number the page gave it.
 class WebElement {

@@ -1,0 +1,36 @@
+// The program's end: the notice that says how it ended, with a button that starts it again.
+let ended = false;
+function say(html, className) {
+  notice.className = className;
+  notice.replaceChildren(...html);
+  notice.hidden = false;
+}
+function restartButton() {
+  const again = document.createElement('button');
+  again.type = 'button';
+  again.className = 'zv-button zv-again';
+  again.textContent = 'Start again';
+  again.addEventListener('click', () => location.reload());
+  return again;
+}
+function programEnded(code) {
+  if (ended) return;
+  ended = true;
+  closeDialog();
+  desk.replaceChildren();
+  const text = document.createElement('p');
+  text.textContent = code === 0 ? 'Zorvanka has ended.' : 'Zorvanka has ended with exit code ' + code + '.';
+  notice.dataset.exitCode = code;
+  say([text, restartButton()], 'zv-ended');
+  notice.querySelector('button').focus();
+}
+function failed(what) {
+  if (ended) return;
+  ended = true;
+  closeDialog();
+  const text = document.createElement('p');
+  text.textContent = typeof WebAssembly !== 'object'
+    ? 'Zorvanka cannot run in this browser: it has no WebAssembly, or WebAssembly is turned off.'
+    : 'Zorvanka stopped: ' + what;
+  say([text, restartButton()], 'zv-failed');
+}

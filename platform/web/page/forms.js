@@ -1,0 +1,111 @@
+// The program's window: its frame with the title bar and its boxes, the menu bar and the client area.
+function createForm() {
+  const el = document.createElement('div');
+  el.className = 'zv-window';
+  el.setAttribute('role', 'application');
+  el.style.display = 'none';
+  const bar = document.createElement('div');
+  bar.className = 'zv-titlebar';
+  const icon = document.createElement('canvas');
+  icon.className = 'zv-icon';
+  icon.width = icon.height = 16;
+  icon.setAttribute('aria-hidden', 'true');
+  const title = document.createElement('span');
+  title.className = 'zv-title';
+  const boxes = document.createElement('span');
+  boxes.className = 'zv-boxes';
+  bar.append(icon, title, boxes);
+  const menu = document.createElement('div');
+  menu.className = 'zv-menubar';
+  menu.setAttribute('role', 'menubar');
+  menu.hidden = true;
+  const client = document.createElement('div');
+  client.className = 'zv-client';
+  client.tabIndex = -1;
+  const canvas = document.createElement('canvas');
+  canvas.className = 'zv-surface';
+  canvas.setAttribute('aria-hidden', 'true');
+  client.append(canvas);
+  el.append(bar, menu, client);
+  desk.append(el);
+  const node = record('form', el);
+  Object.assign(node, {bar, icon, title, boxes, menu, client, canvas, shown: false, minimised: false});
+  el.setAttribute('aria-labelledby', 'zv-title-' + node.id);
+  title.id = 'zv-title-' + node.id;
+  client.addEventListener('mousedown', (e) => {
+    if (e.target === client || e.target === canvas) {
+      e.preventDefault();
+      client.focus();
+    }
+  });
+  return node.id;
+}
+
+function frameBox(node, label, glyph, action) {
+  const box = document.createElement('button');
+  box.className = 'zv-box';
+  box.tabIndex = -1;
+  box.setAttribute('aria-label', label);
+  box.textContent = glyph;
+  box.addEventListener('mousedown', (e) => e.preventDefault());
+  box.addEventListener('click', action);
+  node.boxes.append(box);
+}
+
+function setFrame(id, minimize) {
+  const node = byId(id);
+  node.boxes.replaceChildren();
+  if (minimize) frameBox(node, 'Minimise', '\u2013', () => minimise(node, !node.minimised));
+  frameBox(node, 'Close', '\u00d7', () => closeForm(id));
+}
+
+// A minimised window keeps only its title bar; restoring it reports that it is shown.
+function minimise(node, minimised) {
+  node.minimised = minimised;
+  node.menu.style.display = node.client.style.display = minimised ? 'none' : '';
+  if (!minimised) post(PageEvent.Shown, node.id, {minimised: 0});
+}
+
+function setClientSize(id, width, height) {
+  const node = byId(id);
+  node.width = width;
+  node.height = height;
+  node.client.style.width = width + 'px';
+  node.client.style.height = height + 'px';
+  fit();
+  fitCanvas(node);
+  post(PageEvent.Paint, id);
+}
+
+function showForm(node, visible) {
+  node.visible = visible;
+  node.el.style.display = visible ? '' : 'none';
+  if (visible) fit();
+  if (visible && !node.shown) {
+    node.shown = true;
+    post(PageEvent.Shown, node.id, {minimised: node.minimised ? 1 : 0});
+  }
+}
+
+function closeForm(id) {
+  const node = byId(id);
+  if (!node || node.closed) return;
+  closeMenus();
+  node.closed = true;
+  node.el.style.display = 'none';
+  post(PageEvent.Closed, id);
+}
+
+function setIcon(id, width, height, rgba) {
+  const node = byId(id);
+  const image = new ImageData(new Uint8ClampedArray(rgba), width, height);
+  const full = document.createElement('canvas');
+  full.width = width;
+  full.height = height;
+  full.getContext('2d').putImageData(image, 0, 0);
+  const ctx = node.icon.getContext('2d');
+  ctx.clearRect(0, 0, 16, 16);
+  ctx.drawImage(full, 0, 0, 16, 16);
+  const link = document.getElementById('zv-favicon');
+  if (link) link.href = full.toDataURL('image/png');
+}

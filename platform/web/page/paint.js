@@ -1,0 +1,68 @@
+// Painting: what the program draws on an element's canvas, at the device's pixels.
+
+// Device pixels to a CSS pixel of the window: the device's own, times the window's fit.
+function ratio() { return (window.devicePixelRatio || 1) * fitScale; }
+// The canvas' backing store follows the device's pixels, so what the program draws stays sharp.
+function fitCanvas(node) {
+  const d = ratio();
+  node.ratio = d;
+  node.canvas.width = Math.round(node.width * d);
+  node.canvas.height = Math.round(node.height * d);
+  node.canvas.style.width = node.width + 'px';
+  node.canvas.style.height = node.height + 'px';
+}
+function colour(rgb) { return '#' + (rgb & 0xFFFFFF).toString(16).padStart(6, '0'); }
+
+let painting = null;  // {node, ctx, d: its device pixels to a CSS pixel}
+function beginPaint(id) {
+  const node = byId(id);
+  if (node.ratio !== ratio()) fitCanvas(node);
+  const ctx = node.canvas.getContext('2d');
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  painting = {node, ctx, d: node.ratio};
+  return node.ratio;
+}
+function endPaint() { painting = null; }
+function X(v) { return Math.round(v * painting.d); }
+// The rectangle from (l, t) to (r, b), r and b outside it.
+function fill(l, t, r, b, rgb) {
+  const {ctx} = painting;
+  ctx.fillStyle = colour(rgb);
+  ctx.fillRect(X(l), X(t), X(r) - X(l), X(b) - X(t));
+}
+function line(x1, y1, x2, y2, rgb) {
+  fill(Math.min(x1, x2), Math.min(y1, y2), Math.max(x1, x2) + 1, Math.max(y1, y2) + 1, rgb);
+}
+// `rgba`: R, G, B, A bytes a pixel, already at the device's size.
+function bitmap(x, y, width, height, rgba) {
+  const scratch = document.createElement('canvas');
+  scratch.width = width;
+  scratch.height = height;
+  scratch.getContext('2d').putImageData(new ImageData(rgba, width, height), 0, 0);
+  painting.ctx.drawImage(scratch, X(x), X(y));
+}
+function clip(l, t, r, b) {
+  const {ctx} = painting;
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(X(l), X(t), X(r) - X(l), X(b) - X(t));
+  ctx.clip();
+}
+function unclip() { painting.ctx.restore(); }
+
+// Every canvas painted again, at the device's pixels as they are now.
+function repaintCanvases() {
+  for (const node of nodes.values())
+    if (node.canvas) post(PageEvent.Paint, node.id);
+}
+// A new device pixel ratio (zoom, another monitor): every canvas again at the new size.
+let watchedRatio = window.devicePixelRatio || 1;
+function watchRatio() {
+  matchMedia('(resolution: ' + watchedRatio + 'dppx)').addEventListener('change', () => {
+    watchedRatio = window.devicePixelRatio || 1;
+    fit();
+    repaintCanvases();
+    watchRatio();
+  }, {once: true});
+}
+watchRatio();

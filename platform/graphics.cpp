@@ -48,71 +48,99 @@ bool TFont::operator==(const TFont& o) const {
 // ---- resampling ------------------------------------------------------------------------------
 
 namespace {
-// For each destination index along one axis: the first source index and the weights from there.
+// For each destination index along one axis, its taps: the source offsets (in bytes, already
+// clamped to the edge) and their weights, `count` of them from `first` in flat tables. Taps of
+// weight 0 are left out (adding 0 changes no sum), so the loops run only over what counts.
 struct Taps {
-  std::vector<int> first;
-  std::vector<std::vector<float>> weights;
+  std::vector<int> first, count;
+  std::vector<std::size_t> offset;
+  std::vector<float> weight;
 };
 
-Taps TapsFor(int source, int destination) {
+Taps TapsFor(int source, int destination, std::size_t stride) {
   Taps taps;
   const double scale = static_cast<double>(source) / destination;
   const double radius = std::max(1.0, scale);
+  std::vector<float> weights;
   for (int i = 0; i < destination; ++i) {
     const double centre = (i + 0.5) * scale - 0.5;
     const int from = static_cast<int>(std::ceil(centre - radius)), to = static_cast<int>(std::floor(centre + radius));
-    std::vector<float> weights(static_cast<std::size_t>(to - from + 1));
+    weights.assign(static_cast<std::size_t>(to - from + 1), 0.0f);
     double sum = 0;
     for (int j = from; j <= to; ++j) {
       const double w = std::max(0.0, 1.0 - std::abs(j - centre) / radius);
       weights[static_cast<std::size_t>(j - from)] = static_cast<float>(w);
       sum += w;
     }
-    for (float& w : weights) w = static_cast<float>(w / sum);
-    taps.first.push_back(from);
-    taps.weights.push_back(std::move(weights));
+    taps.first.push_back(static_cast<int>(taps.weight.size()));
+    for (int j = from; j <= to; ++j) {
+      const float w = static_cast<float>(weights[static_cast<std::size_t>(j - from)] / sum);
+      if (w == 0.0f) continue;
+      taps.weight.push_back(w);
+      taps.offset.push_back(static_cast<std::size_t>(std::clamp(j, 0, source - 1)) * stride);
+    }
+    taps.count.push_back(static_cast<int>(taps.weight.size()) - taps.first.back());
   }
   return taps;
 }
+
+// A sum of weighted bytes (never negative) rounded half away from zero, as std::lround does, to
+// a byte: exact in double, whose mantissa holds every float and a half beside it. Inlined even
+// where the build optimises for size, as the loops below are (they run for every pixel).
+[[gnu::always_inline]] inline unsigned char ToByte(float sum) {
+  const int v = static_cast<int>(static_cast<double>(sum) + 0.5);
+  return static_cast<unsigned char>(v > 255 ? 255 : v);
+}
 }  // namespace
 
+// Rows first: each source row to the new width (in floats), then the columns to the new height,
+// a whole output row at a time. Every sum adds its taps in the same order as a pixel-by-pixel
+// filter would, so the result does not depend on how the loops run.
 TRgbImage ResampleBitmap(const TRgbImage& source, int width, int height) {
   if (source.Width == width && source.Height == height) return source;
   TRgbImage out;
   out.Width = width, out.Height = height, out.Layout = source.Layout;
-  const int bpp = source.BytesPerPixel(), channels = 3;
+  const int bpp = source.BytesPerPixel();
+  constexpr std::size_t channels = 3;
   out.Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bpp), 0xFF);
   if (width <= 0 || height <= 0 || source.Width <= 0 || source.Height <= 0) return out;
-  const Taps across = TapsFor(source.Width, width), down = TapsFor(source.Height, height);
-  auto clampX = [&](int x) { return std::clamp(x, 0, source.Width - 1); };
-  auto clampY = [&](int y) { return std::clamp(y, 0, source.Height - 1); };
-  // Rows first: each source row to the new width (in floats), then the columns to the new height.
-  std::vector<float> rows(static_cast<std::size_t>(source.Height) * static_cast<std::size_t>(width) * channels);
+  const std::size_t w = static_cast<std::size_t>(width), line = w * channels;
+  const Taps across = TapsFor(source.Width, width, static_cast<std::size_t>(bpp));
+  const Taps down = TapsFor(source.Height, height, line);
+  std::vector<float> rows(static_cast<std::size_t>(source.Height) * line);
+  const std::size_t sourceLine = static_cast<std::size_t>(source.Width) * static_cast<std::size_t>(bpp);
+  const int* const acrossFirst = across.first.data();
+  const int* const acrossCount = across.count.data();
+  const float* const acrossWeight = across.weight.data();
+  const std::size_t* const acrossOffset = across.offset.data();
   for (int y = 0; y < source.Height; ++y) {
-    const unsigned char* row = &source.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(source.Width) * static_cast<std::size_t>(bpp)];
-    for (int x = 0; x < width; ++x) {
-      float sum[channels] = {0, 0, 0};
-      const auto& weights = across.weights[static_cast<std::size_t>(x)];
-      for (std::size_t k = 0; k < weights.size(); ++k) {
-        const unsigned char* p = row + static_cast<std::size_t>(clampX(across.first[static_cast<std::size_t>(x)] + static_cast<int>(k))) * static_cast<std::size_t>(bpp);
-        for (int c = 0; c < channels; ++c) sum[c] += weights[k] * p[c];
+    const unsigned char* row = source.Pixels.data() + static_cast<std::size_t>(y) * sourceLine;
+    float* to = rows.data() + static_cast<std::size_t>(y) * line;
+    for (std::size_t x = 0; x < w; ++x, to += channels) {
+      const float* weight = acrossWeight + acrossFirst[x];
+      const std::size_t* offset = acrossOffset + acrossFirst[x];
+      float r = 0, g = 0, b = 0;
+      for (int k = 0, count = acrossCount[x]; k < count; ++k) {
+        const unsigned char* p = row + offset[k];
+        r += weight[k] * p[0], g += weight[k] * p[1], b += weight[k] * p[2];
       }
-      float* to = &rows[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * channels];
-      for (int c = 0; c < channels; ++c) to[c] = sum[c];
+      to[0] = r, to[1] = g, to[2] = b;
     }
   }
-  for (int y = 0; y < height; ++y) {
-    const auto& weights = down.weights[static_cast<std::size_t>(y)];
-    for (int x = 0; x < width; ++x) {
-      float sum[channels] = {0, 0, 0};
-      for (std::size_t k = 0; k < weights.size(); ++k) {
-        const int sy = clampY(down.first[static_cast<std::size_t>(y)] + static_cast<int>(k));
-        const float* p = &rows[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * channels];
-        for (int c = 0; c < channels; ++c) sum[c] += weights[k] * p[c];
-      }
-      unsigned char* to = &out.Pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * static_cast<std::size_t>(bpp)];
-      for (int c = 0; c < channels; ++c) to[c] = static_cast<unsigned char>(std::clamp(std::lround(sum[c]), 0L, 255L));
+  std::vector<float> sums(line);
+  float* const sum = sums.data();
+  const std::size_t outBpp = static_cast<std::size_t>(bpp);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    for (std::size_t i = 0; i < line; ++i) sum[i] = 0;
+    const int first = down.first[y], count = down.count[y];
+    for (int k = 0; k < count; ++k) {
+      const float weight = down.weight[static_cast<std::size_t>(first + k)];
+      const float* from = rows.data() + down.offset[static_cast<std::size_t>(first + k)];
+      for (std::size_t i = 0; i < line; ++i) sum[i] += weight * from[i];
     }
+    unsigned char* to = out.Pixels.data() + y * w * outBpp;
+    for (const float* s = sum; s < sum + line; s += channels, to += outBpp)
+      to[0] = ToByte(s[0]), to[1] = ToByte(s[1]), to[2] = ToByte(s[2]);
   }
   return out;
 }

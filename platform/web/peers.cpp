@@ -100,10 +100,11 @@ class WebCanvas : public TCanvas {
     const TRgbImage scaled = width == source.Width && height == source.Height ? TRgbImage{} : ResampleBitmap(source, width, height);
     const TRgbImage& shown = scaled.Pixels.empty() ? source : scaled;
     std::vector<unsigned char> rgba(shown.Pixels.size());
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {  // 0xFFRRGGBB words: B, G, R, X bytes
-      rgba[i] = shown.Pixels[i + 2], rgba[i + 1] = shown.Pixels[i + 1], rgba[i + 2] = shown.Pixels[i];
-      rgba[i + 3] = 255;
-    }
+    // 0xFFRRGGBB words (B, G, R, X bytes) to R, G, B, A; through pointers, as a size-optimised
+    // build would call a function for every byte through the vectors.
+    const unsigned char* from = shown.Pixels.data();
+    for (unsigned char *to = rgba.data(), *end = to + rgba.size() / 4 * 4; to < end; to += 4, from += 4)
+      to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = 255;
     cache.push_back({source.Pixels.data(), source.Pixels.size(), width, height, std::move(rgba)});
     return cache.back().rgba;
   }

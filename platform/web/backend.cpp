@@ -9,6 +9,11 @@
 namespace {
 
 EM_ASYNC_JS(void, JsNextEvent, (TPageEvent* out), { HEAP32.set(await Zv.next(), out >> 2); });
+EM_JS(int, JsTakeEvent, (TPageEvent* out), {
+  const event = Zv.take();
+  if (event) HEAP32.set(event, out >> 2);
+  return event ? 1 : 0;
+});
 EM_JS(int, JsLineHeight, (const char* name, int height, int style),
       { return Zv.fontHeight(UTF8ToString(name), height, style); });
 EM_JS(int, JsScreenWidth, (), { return Zv.screenSize()[0]; });
@@ -122,10 +127,15 @@ class WebBackend : public TBackend {
 
 }  // namespace
 
+// As a window system does, the windows are painted only once no report waits, so that what the
+// queued reports change is painted once, after them: the first activation hides six of the seven
+// pictures, which are then never decoded nor scaled for the screen.
 TPageEvent NextPageEvent() {
-  PaintPending();
   TPageEvent event;
-  JsNextEvent(&event);
+  if (!JsTakeEvent(&event)) {
+    PaintPending();
+    JsNextEvent(&event);
+  }
   return event;
 }
 

@@ -9,7 +9,8 @@
 
 // Paints what the toolkit asked to repaint, now.
 void PaintPending();
-// Waits (the page running on meanwhile) for the page's next report; paints what is pending first.
+// The page's next report: one queued already, or else, once what is pending is painted, the one
+// it waits for (the page running on meanwhile).
 TPageEvent NextPageEvent();
 // Hands `event` to the element it concerns; reports for elements that are gone are dropped.
 void DispatchPageEvent(const TPageEvent& event);

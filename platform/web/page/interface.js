@@ -1,6 +1,6 @@
 // What library.js calls: the page's functions for the program, the result of the page's script.
 return {
-  next, loadFont, fontHeight, ratio, screenSize,
+  next, take, loadFont, fontHeight, ratio, screenSize,
   destroy, createForm, setFrame, setClientSize, closeForm, createButton, setDefault, createStrip, setParent, setBounds,
   setVisible, setText, setFont, setFocus, hasFocus, active, setIcon,
   beginPaint, endPaint, fill, line, bitmap, clip, unclip,

@@ -16,3 +16,7 @@ function post(what, id, fields) {
 function next() {
   return queue.length ? Promise.resolve(queue.shift()) : new Promise((resolve) => { waiting = resolve; });
 }
+// The next report if one is queued, else null: taken at once, without the wait.
+function take() {
+  return queue.length ? queue.shift() : null;
+}

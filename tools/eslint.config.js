@@ -3,7 +3,9 @@
 //
 // The page's files (platform/web/page/, but start.js) are the body of one function once
 // make_page.py has joined them, so each is read with the names the others declare: a name no file
-// declares, one declared twice, and one no file uses are errors, as in one file.
+// declares, one declared twice, and one no file uses are errors, as in one file. Two rules of
+// its own hold the page's interface both ways: library.js and start.js use only members of Zv
+// that page/interface.js returns, and it returns none that they do not use.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -18,8 +20,11 @@ const pageStart = pageFolder + '/start.js';
 // What make_page.py writes before the page's files, from page_codes.def.
 const pageCodes = ['PageEvent', 'PageEventFields', 'PageKey', 'PageKeyOfDom', 'PageModifier', 'FontStyle'];
 // What emscripten's runtime gives the library's functions and the start.
-const runtime = ['HEAP32', 'HEAPU8', 'UTF8ToString', 'Asyncify', 'addRunDependency', 'removeRunDependency'];
+const runtime = ['HEAP32', 'HEAPU8', 'HEAPU32', 'UTF8ToString', 'Asyncify', 'addRunDependency', 'removeRunDependency'];
+const library = 'platform/web/library.js';
 
+const parse = (file) => espree.parse(fs.readFileSync(path.join(__dirname, '..', file), 'utf8'),
+  {ecmaVersion, sourceType: 'script', range: true, ecmaFeatures: {globalReturn: true}});
 const readonly = (names) => Object.fromEntries(names.map((name) => [name, 'readonly']));
 const asPattern = (names) => (names.length ? '^(' + names.join('|') + ')$' : '^$');
 
@@ -28,8 +33,7 @@ function pageFiles() {
   const folder = path.join(__dirname, '..', pageFolder);
   return fs.readdirSync(folder).filter((name) => name.endsWith('.js') && name !== path.basename(pageStart)).sort()
     .map((name) => {
-      const text = fs.readFileSync(path.join(folder, name), 'utf8');
-      const program = espree.parse(text, {ecmaVersion, sourceType: 'script', range: true, ecmaFeatures: {globalReturn: true}});
+      const program = parse(pageFolder + '/' + name);
       const scopes = eslintScope.analyze(program, {ecmaVersion, sourceType: 'script', nodejsScope: true});
       const body = scopes.globalScope.childScopes[0];
       return {
@@ -39,6 +43,61 @@ function pageFiles() {
       };
     });
 }
+
+// The library's own helpers, its keys that start with "$": emscripten makes them functions of the
+// runtime without the "$".
+function libraryHelpers() {
+  const names = [];
+  JSON.stringify(parse(library), (key, value) => {
+    if (value && value.type === 'Property' && value.key.type === 'Identifier' && value.key.name.startsWith('$'))
+      names.push(value.key.name.slice(1));
+    return value;
+  });
+  return names;
+}
+
+// The members of Zv, the object page/interface.js returns: `Zv.name` must be one of them.
+function zvMembers() {
+  const body = parse(pageFolder + '/interface.js').body;
+  const result = body.find((statement) => statement.type === 'ReturnStatement');
+  return new Set(result.argument.properties.map((property) => property.key.name));
+}
+const zvRule = {
+  meta: {type: 'problem', docs: {description: 'Zv has the member used'}, schema: []},
+  create(context) {
+    const members = zvMembers();
+    return {
+      'MemberExpression[object.name="Zv"]'(node) {
+        if (node.computed || !members.has(node.property.name))
+          context.report({node, message: 'Zv has no member "{{name}}" (page/interface.js)', data: {name: node.property.name}});
+      },
+    };
+  },
+};
+
+// The members of Zv that library.js and the start use; each member must be one of them.
+function zvUses() {
+  const names = new Set();
+  for (const file of [library, pageStart]) {
+    JSON.stringify(parse(file), (key, value) => {
+      if (value && value.type === 'MemberExpression' && value.object.name === 'Zv') names.add(value.property.name);
+      return value;
+    });
+  }
+  return names;
+}
+const zvMemberRule = {
+  meta: {type: 'problem', docs: {description: 'a member of Zv is used'}, schema: []},
+  create(context) {
+    const uses = zvUses();
+    return {
+      'ReturnStatement > ObjectExpression > Property'(node) {
+        if (!uses.has(node.key.name))
+          context.report({node, message: 'Zv\'s member "{{name}}" is used neither by library.js nor by start.js', data: {name: node.key.name}});
+      },
+    };
+  },
+};
 
 const rules = {
   'no-shadow': ['error', {builtinGlobals: true}],
@@ -66,6 +125,9 @@ module.exports = [
       rules: {'no-unused-vars': ['error', {varsIgnorePattern: asPattern(usedElsewhere)}]},
     };
   }),
+  {plugins: {zorvanka: {rules: {zv: zvRule, 'zv-member': zvMemberRule}}}},
+  {files: [pageStart, library], rules: {'zorvanka/zv': 'error'}},
+  {files: [pageFolder + '/interface.js'], rules: {'zorvanka/zv-member': 'error'}},
   {
     files: [pageStart],
     languageOptions: {globals: readonly(['Zv', 'ZV_WASM', 'ZV_FONT', ...runtime])},
@@ -73,8 +135,8 @@ module.exports = [
     rules: {'no-var': 'off', 'no-implicit-globals': 'off'},
   },
   {
-    files: ['platform/web/library.js'],
-    languageOptions: {globals: readonly(['mergeInto', 'LibraryManager', 'Zv', ...runtime])},
+    files: [library],
+    languageOptions: {globals: readonly(['mergeInto', 'LibraryManager', 'Zv', ...runtime, ...libraryHelpers()])},
   },
   {files: ['tests/**/*.mjs'], languageOptions: {sourceType: 'module', globals: {...globals.node}}},
   {files: ['tools/eslint.config.js'], languageOptions: {sourceType: 'commonjs', globals: {...globals.node}}},

@@ -1,48 +1,76 @@
 // The web back end: the message loop over the page's queue of reports (the page goes on running
-// while the loop waits: the module is built with Asyncify), the screen as the page sees it, the
-// window font's measures, and the modal dialog as a <dialog> element.
-#include <emscripten.h>
+// while the loop waits: the module is built with Asyncify), which hands each report to its
+// element and has the elements painted; the screen as the page sees it, the window font's
+// measures, and the modal dialog as a <dialog> element with a loop of its own.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/codepage.h"
+#include "platform/web/library.h"
 #include "platform/web/web_backend.h"
 
 namespace {
 
-EM_ASYNC_JS(void, JsNextEvent, (TPageEvent* out), { HEAP32.set(await Zv.next(), out >> 2); });
-EM_JS(int, JsTakeEvent, (TPageEvent* out), {
-  const event = Zv.take();
-  if (event) HEAP32.set(event, out >> 2);
-  return event ? 1 : 0;
-});
-EM_JS(int, JsLineHeight, (const char* name, int height, int style),
-      { return Zv.fontHeight(UTF8ToString(name), height, style); });
-EM_JS(int, JsScreenWidth, (), { return Zv.screenSize()[0]; });
-EM_JS(int, JsScreenHeight, (), { return Zv.screenSize()[1]; });
-EM_JS(void, JsMessageTextSize, (const char* text, int wrap, int* size), {
-  const measured = Zv.messageTextSize(Zv.lines(UTF8ToString(text)), wrap);
-  HEAP32[size >> 2] = measured[0];
-  HEAP32[(size >> 2) + 1] = measured[1];
-});
-EM_JS(void, JsMessageButtonSize, (const char* caption, int* size), {
-  const measured = Zv.messageButtonSize(UTF8ToString(caption));
-  HEAP32[size >> 2] = measured[0];
-  HEAP32[(size >> 2) + 1] = measured[1];
-});
-EM_JS(void, JsOpenDialog, (const char* title, const char* text, int wrap, int tl, int tt, int tw, int th, int cw, int ch), {
-  Zv.dialogLayout = {title: UTF8ToString(title), lines: Zv.lines(UTF8ToString(text)), wrap: wrap,
-                     text: [tl, tt, tw, th], client: [cw, ch], buttons: []};
-});
-EM_JS(void, JsDialogButton, (const char* caption, int l, int t, int w, int h),
-      { Zv.dialogLayout.buttons.push([UTF8ToString(caption), l, t, w, h]); });
-EM_JS(void, JsShowDialog, (), { Zv.openDialog(Zv.dialogLayout); delete Zv.dialogLayout; });
-EM_JS(void, JsDialogFocus, (int index), { Zv.dialogFocus(index); });
-EM_JS(void, JsCloseDialog, (), { Zv.closeDialog(); });
+std::map<int, WebElement*>& Elements() {
+  static std::map<int, WebElement*> elements;
+  return elements;
+}
 
-// The page's functions still take a dialog's text whole, its lines joined by CR.
-std::string JoinedUtf8(const std::vector<String>& lines) {
-  String text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r" : "") + lines[i];
-  return Cp1251ToUtf8(text);
+// The elements to paint before the loop waits for the page again.
+std::set<WebElement*>& Pending() {
+  static std::set<WebElement*> pending;
+  return pending;
+}
+
+void PaintPending() {
+  while (!Pending().empty()) {
+    WebElement* element = *Pending().begin();
+    Pending().erase(Pending().begin());
+    element->Paint();
+  }
+}
+
+// The page's next report: one queued already, or else, once what is pending is painted, the one
+// it waits for (the page running on meanwhile). As a window system does, the windows are painted
+// only once no report waits, so that what the queued reports change is painted once, after them:
+// the first activation hides six of the seven pictures, which are then never decoded nor scaled
+// for the screen.
+TPageEvent NextPageEvent() {
+  TPageEvent event;
+  if (!JsTakeEvent(&event)) {
+    PaintPending();
+    JsNextEvent(&event);
+  }
+  return event;
+}
+
+// Hands `event` to the element it concerns; reports for elements that are gone are dropped.
+void DispatchPageEvent(const TPageEvent& event) {
+  if (WebElement* element = WebElement::Find(event.Id)) element->Handle(event);
+}
+
+// Texts in UTF-8, with the pointers to them that the page takes.
+class Utf8Texts {
+ public:
+  explicit Utf8Texts(std::vector<std::string> texts) : texts_(std::move(texts)) {
+    for (const std::string& text : texts_) pointers_.push_back(text.c_str());
+  }
+  Utf8Texts(const Utf8Texts&) = delete;  // the pointers are into texts_
+  Utf8Texts& operator=(const Utf8Texts&) = delete;
+  const char* const* Data() const { return pointers_.data(); }
+  int Count() const { return static_cast<int>(pointers_.size()); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<const char*> pointers_;
+};
+
+Utf8Texts Utf8Lines(const std::vector<String>& lines) {
+  std::vector<std::string> texts;
+  for (const String& line : lines) texts.push_back(Cp1251ToUtf8(line));
+  return Utf8Texts(std::move(texts));
 }
 
 class WebBackend : public TBackend {
@@ -61,13 +89,18 @@ class WebBackend : public TBackend {
   int ScreenPixelsPerInch() const override { return 96; }
   // The page's controls keep their sizes in CSS pixels.
   int ControlPixelsPerInch() const override { return 96; }
-  TSize ScreenSize() const override { return {JsScreenWidth(), JsScreenHeight()}; }
+  TSize ScreenSize() const override {
+    int size[2] = {0, 0};
+    JsScreenSize(size);
+    return {size[0], size[1]};
+  }
   int LineHeight(const TFont& font) const override {
     return JsLineHeight(Cp1251ToUtf8(font.Name()).c_str(), font.Height(), PageFontStyle(font.Style()));
   }
   TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override {
+    const Utf8Texts texts = Utf8Lines(lines);
     int size[2] = {0, 0};
-    JsMessageTextSize(JoinedUtf8(lines).c_str(), wrapWidth, size);
+    JsMessageTextSize(texts.Data(), texts.Count(), wrapWidth, size);
     return {size[0], size[1]};
   }
   TSize MessageButtonSize(const String& caption) const override {
@@ -86,11 +119,16 @@ class WebBackend : public TBackend {
   // input. Its own loop reads the page's reports until an answer comes.
   TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer*) override {
     const TRect& t = layout.TextBounds;
-    JsOpenDialog(Cp1251ToUtf8(layout.Title).c_str(), JoinedUtf8(layout.Lines).c_str(), layout.WrapWidth, t.Left, t.Top, t.Width(),
-                 t.Height(), layout.Client.Width, layout.Client.Height);
-    for (const TDialogLayout::Button& b : layout.Buttons)
-      JsDialogButton(Cp1251ToUtf8(b.Caption).c_str(), b.Bounds.Left, b.Bounds.Top, b.Bounds.Width(), b.Bounds.Height());
-    JsShowDialog();
+    const int textBox[4] = {t.Left, t.Top, t.Width(), t.Height()};
+    std::vector<std::string> captions;
+    std::vector<int> buttonBoxes;
+    for (const TDialogLayout::Button& b : layout.Buttons) {
+      captions.push_back(Cp1251ToUtf8(b.Caption));
+      buttonBoxes.insert(buttonBoxes.end(), {b.Bounds.Left, b.Bounds.Top, b.Bounds.Width(), b.Bounds.Height()});
+    }
+    const Utf8Texts lines = Utf8Lines(layout.Lines), buttons(std::move(captions));
+    JsOpenDialog(Cp1251ToUtf8(layout.Title).c_str(), lines.Data(), lines.Count(), layout.WrapWidth, textBox,
+                 layout.Client.Width, layout.Client.Height, buttons.Data(), buttonBoxes.data(), buttons.Count());
     TModalResult answer = mrNone;
     while (answer == mrNone) {
       const TPageEvent event = NextPageEvent();
@@ -127,17 +165,20 @@ class WebBackend : public TBackend {
 
 }  // namespace
 
-// As a window system does, the windows are painted only once no report waits, so that what the
-// queued reports change is painted once, after them: the first activation hides six of the seven
-// pictures, which are then never decoded nor scaled for the screen.
-TPageEvent NextPageEvent() {
-  TPageEvent event;
-  if (!JsTakeEvent(&event)) {
-    PaintPending();
-    JsNextEvent(&event);
-  }
-  return event;
+WebElement::WebElement(int id) : id_(id) { Elements()[id] = this; }
+
+WebElement::~WebElement() {
+  Elements().erase(id_);
+  Pending().erase(this);
+  JsDestroy(id_);
 }
+
+WebElement* WebElement::Find(int id) {
+  const auto found = Elements().find(id);
+  return found == Elements().end() ? nullptr : found->second;
+}
+
+void WebElement::PaintSoon() { Pending().insert(this); }
 
 TBackend& Backend() {
   static WebBackend backend;

@@ -1,56 +1,17 @@
 // The web back end's peers: the form's window box, push buttons (<button>), the tool bar strip and
-// the menus, each an element of the page (page.js makes them), and the canvas they paint on.
-#include <emscripten.h>
-
+// the menus, each an element of the page (made by page/forms.js, controls.js and menus.js), and
+// the canvas they paint on.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "platform/rtl/codepage.h"
+#include "platform/web/library.h"
 #include "platform/web/web_backend.h"
 
 namespace {
-
-EM_JS(int, JsCreateForm, (), { return Zv.createForm(); });
-EM_JS(int, JsCreateButton, (), { return Zv.createButton(); });
-EM_JS(int, JsCreateStrip, (), { return Zv.createStrip(); });
-EM_JS(int, JsCreateMenuItem, (), { return Zv.createMenuItem(); });
-EM_JS(int, JsCreateMenuBar, (), { return Zv.createMenuBar(); });
-EM_JS(void, JsDestroy, (int id), { Zv.destroy(id); });
-EM_JS(void, JsSetParent, (int id, int parent), { Zv.setParent(id, parent); });
-EM_JS(void, JsSetBounds, (int id, int l, int t, int w, int h), { Zv.setBounds(id, l, t, w, h); });
-EM_JS(void, JsSetVisible, (int id, int visible), { Zv.setVisible(id, !!visible); });
-EM_JS(void, JsSetText, (int id, const char* text), { Zv.setText(id, UTF8ToString(text)); });
-EM_JS(void, JsSetFont, (int id, const char* name, int height, int style),
-      { Zv.setFont(id, UTF8ToString(name), height, style); });
-EM_JS(void, JsFocus, (int id), { Zv.setFocus(id); });
-EM_JS(int, JsHasFocus, (int id), { return Zv.hasFocus(id) ? 1 : 0; });
-EM_JS(int, JsActive, (int id), { return Zv.active(id) ? 1 : 0; });
-EM_JS(void, JsSetClientSize, (int id, int w, int h), { Zv.setClientSize(id, w, h); });
-EM_JS(void, JsSetFrame, (int id, int minimize), { Zv.setFrame(id, !!minimize); });
-EM_JS(void, JsSetMenu, (int id, int bar), { Zv.setMenu(id, bar); });
-EM_JS(void, JsCloseForm, (int id), { Zv.closeForm(id); });
-EM_JS(void, JsSetIcon, (int id, int w, int h, const unsigned char* rgba),
-      { Zv.setIcon(id, w, h, HEAPU8.slice(rgba, rgba + w * h * 4)); });
-EM_JS(void, JsMenuCaption, (int id, const char* caption), { Zv.menuCaption(id, UTF8ToString(caption)); });
-EM_JS(void, JsMenuAdd, (int parent, int item), { Zv.menuAdd(parent, item); });
-EM_JS(double, JsBeginPaint, (int id), { return Zv.beginPaint(id); });
-EM_JS(void, JsEndPaint, (), { Zv.endPaint(); });
-EM_JS(void, JsFill, (int l, int t, int r, int b, int rgb), { Zv.fill(l, t, r, b, rgb); });
-EM_JS(void, JsLine, (int x1, int y1, int x2, int y2, int rgb), { Zv.line(x1, y1, x2, y2, rgb); });
-EM_JS(void, JsBitmap, (int x, int y, int w, int h, const unsigned char* rgba),
-      { Zv.bitmap(x, y, w, h, new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4)); });
-EM_JS(void, JsClip, (int l, int t, int r, int b), { Zv.clip(l, t, r, b); });
-EM_JS(void, JsUnclip, (), { Zv.unclip(); });
-EM_JS(void, JsSetDefault, (int id, int on), { Zv.setDefault(id, on); });
-
-std::map<int, WebElement*>& Elements() {
-  static std::map<int, WebElement*> elements;
-  return elements;
-}
 
 int ToRgb(TColor color) {
   switch (color) {  // the desktop program's light palette
@@ -111,23 +72,22 @@ class WebCanvas : public TCanvas {
   double ratio_;
 };
 
-// Peers with a face the toolkit paints; painted before the loop waits for the page again.
-std::set<class PaintedElement*>& Pending();
-
+// A peer with a face the toolkit paints: the parts asked for are painted together, before the
+// loop waits for the page again.
 class PaintedElement : public WebElement {
  public:
   PaintedElement(int id, TPaintEvents& events) : WebElement(id), events_(events) {}
-  ~PaintedElement() override { Pending().erase(this); }
   void Dirty(const TRect& rect) {
     if (rect.Width() <= 0 || rect.Height() <= 0) return;
-    dirty_ = Pending().contains(this) ? TRect{std::min(dirty_.Left, rect.Left), std::min(dirty_.Top, rect.Top),
-                                              std::max(dirty_.Right, rect.Right), std::max(dirty_.Bottom, rect.Bottom)}
-                                      : rect;
-    Pending().insert(this);
+    dirty_ = due_ ? TRect{std::min(dirty_.Left, rect.Left), std::min(dirty_.Top, rect.Top),
+                          std::max(dirty_.Right, rect.Right), std::max(dirty_.Bottom, rect.Bottom)}
+                  : rect;
+    due_ = true;
+    PaintSoon();
   }
   void DirtyAll() { Dirty({0, 0, 1 << 20, 1 << 20}); }
-  void PaintNow() {
-    Pending().erase(this);
+  void Paint() override {
+    due_ = false;
     WebCanvas canvas(JsBeginPaint(Id()));
     canvas.SetClipRect(dirty_);
     events_.Paint(canvas);
@@ -141,12 +101,8 @@ class PaintedElement : public WebElement {
  private:
   TPaintEvents& events_;
   TRect dirty_{};
+  bool due_ = false;  // dirty_ waits to be painted
 };
-
-std::set<PaintedElement*>& Pending() {
-  static std::set<PaintedElement*> pending;
-  return pending;
-}
 
 // What every peer does with its element.
 template <class Base>
@@ -277,29 +233,6 @@ void WebFormPeer::SetMenu(TMenuBarPeer* menu) {
 }
 
 }  // namespace
-
-// ---- elements and their reports --------------------------------------------------------------
-
-WebElement::WebElement(int id) : id_(id) { Elements()[id] = this; }
-
-WebElement::~WebElement() {
-  Elements().erase(id_);
-  JsDestroy(id_);
-}
-
-WebElement* WebElement::Find(int id) {
-  const auto found = Elements().find(id);
-  return found == Elements().end() ? nullptr : found->second;
-}
-
-
-void PaintPending() {
-  while (!Pending().empty()) (*Pending().begin())->PaintNow();
-}
-
-void DispatchPageEvent(const TPageEvent& event) {
-  if (WebElement* element = WebElement::Find(event.Id)) element->Handle(event);
-}
 
 std::unique_ptr<TFormPeer> CreateWebForm(TFormEvents& events) { return std::make_unique<WebFormPeer>(events); }
 std::unique_ptr<TButtonPeer> CreateWebButton(TButtonEvents& events) { return std::make_unique<WebButtonPeer>(events); }

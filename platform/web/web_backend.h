@@ -1,31 +1,31 @@
-// The web back end's own classes: a peer per element of the page, the canvas on a <canvas>, and
-// what the page reports, as the message loop reads it (private to this back end).
+// The web back end's own classes (private to it): the element of the page behind each peer, which
+// the message loop (backend.cpp) hands the page's reports and has painted, and the peers' makers.
 #pragma once
 
-#include <string>
+#include <memory>
 
 #include "platform/backend.h"
 #include "platform/web/page_codes.h"
 
-// Paints what the toolkit asked to repaint, now.
-void PaintPending();
-// The page's next report: one queued already, or else, once what is pending is painted, the one
-// it waits for (the page running on meanwhile).
-TPageEvent NextPageEvent();
-// Hands `event` to the element it concerns; reports for elements that are gone are dropped.
-void DispatchPageEvent(const TPageEvent& event);
-
-// The element of the page behind a peer, known by the number the page gave it.
+// The element of the page behind a peer, known by the number the page gave it (its id).
 class WebElement {
  public:
   explicit WebElement(int id);
+  // Also takes the element off the page.
   virtual ~WebElement();
   WebElement(const WebElement&) = delete;
   WebElement& operator=(const WebElement&) = delete;
   int Id() const { return id_; }
   // The element numbered `id`, or null when it is gone.
   static WebElement* Find(int id);
+  // A report of the page about this element (its kinds and their fields: page_codes.def).
   virtual void Handle(const TPageEvent&) {}
+  // Paints the element's face, when the loop has it painted (PaintSoon).
+  virtual void Paint() {}
+
+ protected:
+  // Has Paint called once before the loop waits for the page again, however often asked.
+  void PaintSoon();
 
  private:
   int id_;

@@ -87,8 +87,6 @@ function dialogKey(e) {
   e.preventDefault();
   post(PageEvent.KeyPress, 0, {...key, focusedButton: dialogFocused()});
 }
-// The lines of a text split by CR (or CR LF).
-function lines(text) { return text.split(/\r\n?/); }
 // A text's lines, each also broken at spaces to `width` when it is not 0.
 function wrapLines(textLines, width) {
   if (!width) return textLines;

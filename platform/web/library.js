@@ -22,9 +22,9 @@ mergeInto(LibraryManager.library, {
   // int JsTakeEvent(TPageEvent* out): the next report if one is queued (1), else 0, at once.
   JsTakeEvent__sig: 'ii',
   JsTakeEvent: function(out) {
-    const event = Zv.take();
-    if (event) HEAP32.set(event, out >> 2);
-    return event ? 1 : 0;
+    const report = Zv.take();
+    if (report) HEAP32.set(report, out >> 2);
+    return report ? 1 : 0;
   },
   // void JsScreenSize(int* size)
   JsScreenSize__sig: 'vi',

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Writes the one page of the web build: the shell with its style, the page's script, the runtime
-emscripten made, the WebAssembly module and the window font inlined, under a Content-Security-Policy
-that lets the page run nothing but itself (script and style by hash, no connection at all).
+emscripten made, the WebAssembly module and the window font inlined (deflated, in zlib's format, as
+base64 text: the page inflates them with the browser's DecompressionStream), under a
+Content-Security-Policy that lets the page run nothing but itself (script and style by hash, no
+connection at all).
 
 The page's script is its files (page/*.js, each one concern) joined in the order given into the
 body of one function, whose result is the object `Zv` that library.js calls, after the constants
@@ -14,11 +16,17 @@ import hashlib
 import json
 import re
 import sys
+import zlib
 
 
 def read(path, mode='r'):
     with open(path, mode) as f:
         return f.read()
+
+
+def deflated(path):
+    """The file's bytes deflated at zlib's best level, as base64 text."""
+    return base64.b64encode(zlib.compress(read(path, 'rb'), 9)).decode('ascii')
 
 
 def digest(text):
@@ -70,8 +78,8 @@ def main():
     parser.add_argument('scripts', nargs='+', help="the page's files, in order")
     args = parser.parse_args()
 
-    wasm = base64.b64encode(read(args.module, 'rb')).decode('ascii')
-    font_data = base64.b64encode(read(args.font, 'rb')).decode('ascii')
+    wasm = deflated(args.module)
+    font_data = deflated(args.font)
     sources = [read(path) for path in args.scripts] + [read(args.start), read(args.runtime)]
     if any('</script' in text.lower() for text in sources):
         sys.exit('make_page: a script holds "</script", which would end it early')

@@ -1,8 +1,10 @@
 // Prints, as JSON on stdout, what another process sees of Zorvanka's windows under Windows or
 // Wine: the main window's title, frame, client area, screen origin, menu and program file; each
 // button's caption, visibility, place and focus; and the question box's title, text and buttons
-// while it is open, with where its text's ink lies when drawn whole.
+// while it is open, with where its text's ink lies when drawn whole; and the GDI and USER objects
+// the program's process holds.
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -187,16 +189,78 @@ std::string TextInk(const std::wstring& text) {
   return out + "]}";
 }
 
+// The windows of process `id`: its top-level and message-only windows and all their descendants.
+int WindowsOf(DWORD id) {
+  struct Count {
+    DWORD process;
+    int windows = 0;
+    static BOOL CALLBACK Child(HWND, LPARAM data) { return ++reinterpret_cast<Count*>(data)->windows, TRUE; }
+    void Top(HWND window) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      if (owner != process) return;
+      ++windows;
+      EnumChildWindows(window, &Child, reinterpret_cast<LPARAM>(this));
+    }
+    static BOOL CALLBACK Each(HWND window, LPARAM data) { return reinterpret_cast<Count*>(data)->Top(window), TRUE; }
+  } count{id};
+  EnumWindows(&Count::Each, reinterpret_cast<LPARAM>(&count));
+  for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+       window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr))
+    count.Top(window);
+  return count.windows;
+}
+
+// The live entries of the GDI handle table of `process` (its PEB's GdiSharedHandleTable), as Wine
+// keeps it: one table a process, 65536 entries of 24 bytes whose type byte (at 14) is 0 when free.
+// -1 where it cannot be read.
+int GdiTableEntries(HANDLE process) {
+  PROCESS_BASIC_INFORMATION basic{};
+  const auto query = reinterpret_cast<LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG)>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return -1;
+  constexpr std::size_t kTableAt = sizeof(void*) == 4 ? 0x94 : 0xF8;  // GdiSharedHandleTable in the PEB
+  void* table = nullptr;
+  if (!ReadProcessMemory(process, static_cast<const char*>(static_cast<void*>(basic.PebBaseAddress)) + kTableAt, &table,
+                         sizeof table, nullptr) || !table)
+    return -1;
+  constexpr std::size_t kEntries = 0x10000, kEntrySize = 24, kTypeAt = 14;
+  std::vector<unsigned char> entries(kEntries * kEntrySize);
+  if (!ReadProcessMemory(process, table, entries.data(), entries.size(), nullptr)) return -1;
+  int live = 0;
+  for (std::size_t i = 0; i < kEntries; ++i) live += entries[i * kEntrySize + kTypeAt] != 0;
+  return live;
+}
+
+// The GDI and USER objects of the process that runs `window`. Windows counts them itself
+// (GetGuiResources); Wine's GetGuiResources answers 0, so there the GDI objects are the process's
+// handle table's live entries and the USER objects its windows (its menus, icons and cursors are
+// not counted there).
+std::string ObjectsOf(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
+  if (!process) return "null";
+  const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS), user = GetGuiResources(process, GR_USEROBJECTS);
+  // A process with a window holds at least that window and the DC class's objects: 0 is no count.
+  const bool windows = gdi != 0 && user != 0;
+  const std::string out = "{\"gdi\": " + std::to_string(windows ? static_cast<int>(gdi) : GdiTableEntries(process)) +
+                          ", \"user\": " + std::to_string(windows ? static_cast<int>(user) : WindowsOf(id)) +
+                          ", \"counted_by\": \"" + (windows ? "GetGuiResources" : "the handle table and the windows") + "\"}";
+  CloseHandle(process);
+  return out;
+}
+
 int main() {
   HWND form = FindWindowW(L"ZorvankaForm", nullptr);
   HWND dialog = FindWindowW(L"ZorvankaDialog", nullptr);
   HDC screen = GetDC(nullptr);
   const bool asking = dialog && IsWindowVisible(dialog);
   HWND label = asking ? FindWindowExW(dialog, nullptr, L"Static", nullptr) : nullptr;
-  std::printf("{\"ppi\": %d, \"screen\": [%d, %d], \"window_font\": %s,\n\"form\": %s,\n\"dialog\": %s,\n\"text_ink\": %s}\n",
+  std::printf("{\"ppi\": %d, \"screen\": [%d, %d], \"window_font\": %s,\n\"form\": %s,\n\"dialog\": %s,\n\"text_ink\": %s,\n\"objects\": %s}\n",
               GetDeviceCaps(screen, LOGPIXELSY), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
               WindowFont(screen).c_str(), form ? Window(form).c_str() : "null", asking ? Window(dialog).c_str() : "null",
-              label ? TextInk(Text(label)).c_str() : "null");
+              label ? TextInk(Text(label)).c_str() : "null", form ? ObjectsOf(form).c_str() : "null");
   ReleaseDC(nullptr, screen);
   return form ? 0 : 1;
 }

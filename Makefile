@@ -27,16 +27,22 @@ run: build
 test: setup-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# $(call instrumented,FOLDER,OPTION,RUN): the suite configured in FOLDER with the CMake option
+# OPTION on, built, and its tests run there by RUN (ctest with the instrument's settings).
+define instrumented
+	@cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo -D$(2)=ON >/dev/null
+	@cmake --build $(1) -j $(JOBS)
+	cd $(1) && $(3)
+endef
+
 # The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
 # stopping at the first error. (libfaketime is preloaded by the X11 tests, hence verify_asan_link_order=0.)
 SAN_BUILD ?= build-sanitize
 sanitize: setup-test
-	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANKA_SANITIZE=ON >/dev/null
-	@cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && \
+	$(call instrumented,$(SAN_BUILD),ZORVANKA_SANITIZE,\
 	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:verify_asan_link_order=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS))
 
 # The tests that start the Qt back end's threads (the font threads beside the window's start),
 # built with ThreadSanitizer, stopping at the first report. Qt is not built with it: its locks and
@@ -44,11 +50,9 @@ sanitize: setup-test
 # threads hand memory over that way) is left out, and the program's own code is checked.
 TSAN_BUILD ?= build-tsan
 tsan: setup-test
-	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANKA_TSAN=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && \
+	$(call instrumented,$(TSAN_BUILD),ZORVANKA_TSAN,\
 	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1 \
-	  ctest --output-on-failure -j $(JOBS) -L threads
+	  ctest --output-on-failure -j $(JOBS) -L threads)
 
 fuzz:
 	@scripts/setup.sh build fuzz

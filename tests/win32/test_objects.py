@@ -8,7 +8,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_wine import NOON, SOLVED_DEAL, Program, Wine, XSession, cell_centre  # noqa: E402
+import test_wine  # noqa: E402
+from test_wine import NOON, SOLVED_DEAL, Program, cell_centre  # noqa: E402
 
 ROUNDS = 4
 PICTURES = 7  # one tick count each (tick mod 7 picks the picture)
@@ -18,17 +19,7 @@ WINS = 3  # over each picture: two answered Yes (a deal each), the last closed b
 MOVED_NOON = '10 5 2 4 / 15 0 14 6 / 9 1 3 7 / 13 8 11 12'
 
 
-class GuiObjects(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = XSession()
-        cls.wine = Wine(cls.session)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wine.close()
-        cls.session.close()
-
+class GuiObjects(test_wine.InWine):
     def play(self, program, *steps):
         """Real input in one xdotool run: ('click', cell), ('new',), ('key', name), each followed by
         the time Wine takes to paint what it did (and to open the win dialog after a click)."""

@@ -226,7 +226,9 @@ class Checks:
             self.fail(f'the win dialog at {ppi} ppi: ' + '; '.join(problems))
 
 
-class WindowsProgram(Checks, unittest.TestCase):
+class InWine(unittest.TestCase):
+    """Tests that share one X session and one Wine prefix at 96 pixels per inch."""
+
     @classmethod
     def setUpClass(cls):
         cls.session = XSession()
@@ -236,6 +238,9 @@ class WindowsProgram(Checks, unittest.TestCase):
     def tearDownClass(cls):
         cls.wine.close()
         cls.session.close()
+
+
+class WindowsProgram(Checks, InWine):
 
     def start(self, deal=MIDNIGHT, tick=None):
         program = Program(self.wine, deal, tick=tick)

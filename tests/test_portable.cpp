@@ -77,6 +77,9 @@ void Deals() {
 void RunTime() {
   CHECK(IntToStr(0) == "0" && IntToStr(15) == "15" && IntToStr(-2147483647 - 1) == "-2147483648");
   for (const cases::NumberText& number : cases::kNumberTexts) {
+#ifdef ZORVANKA_THROW_ENDS_PROGRAM
+    if (!number.valid) continue;  // the refusal would end the program (tests/web/CMakeLists.txt)
+#endif
     bool refused = false;
     std::int32_t value = 0;
     try {

@@ -1,5 +1,10 @@
 // The program's end: the notice that says how it ended, with a button that starts it again.
 let ended = false;
+// Back and Forward start the program anew rather than show it from the back/forward cache:
+// Firefox, showing a page from its cache, forgets the page's icon and asks for /favicon.ico,
+// which the page's policy refuses (an error in the console). A page that listens for unload is
+// not cached.
+window.addEventListener('unload', () => {});
 function say(html, className) {
   notice.className = className;
   notice.replaceChildren(...html);

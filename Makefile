@@ -100,7 +100,8 @@ reproducible:
 	scripts/reproducible.sh
 
 # The web page, built with Debian's emscripten (libjpeg-turbo from Debian's source package):
-# build-web/zorvanka.html, one page that plays offline. Its tests drive it in headless Chromium.
+# build-web/zorvanka.html, one page that plays offline. Its tests drive it in Chromium, Firefox ESR
+# and WebKitGTK, side by side.
 WEB_BUILD ?= build-web
 web:
 	@scripts/setup.sh web
@@ -108,7 +109,7 @@ web:
 
 test-web: web
 	@scripts/setup-npm.sh
-	cd $(WEB_BUILD) && ctest --output-on-failure
+	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 PREFIX ?= /usr/local
 install: build

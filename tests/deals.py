@@ -46,17 +46,17 @@ SOLVED_DEAL = Deal('00:01:13.766', '1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 15 0'
 def board(tiles, origin=(0, GRID_TOP), pitch=PITCH):
     """The board as text, row by row ('4 6 2 8 / 1 5 7 0 / ...'), from (left, top, caption) of
     each tile that shows, its corner relative to `origin` (the grid's top-left corner); a cell
-    that no tile shows is the gap, 0. A cell that two tiles claim shows both ('5+2'), and a tile
-    off the board is named after it, so that a board read in the middle of a change matches no
-    deal."""
+    that no tile shows is the gap, 0. The gap's own button (captioned 0) where it shows is '[0]',
+    a cell that two tiles claim shows both ('5+2'), and a tile off the board is named after it,
+    so that a board read in the middle of a change matches no deal."""
     cells, outside = ['0'] * 16, []
     for left, top, caption in tiles:
         column, row = (left - origin[0]) // pitch, (top - origin[1]) // pitch
         if not (0 <= column < 4 and 0 <= row < 4):
             outside.append(f'{caption} at ({left}, {top})')
             continue
-        cell = column + 4 * row
-        cells[cell] = str(caption) if cells[cell] == '0' else f'{cells[cell]}+{caption}'
+        cell, caption = column + 4 * row, '[0]' if str(caption) == '0' else str(caption)
+        cells[cell] = caption if cells[cell] == '0' else f'{cells[cell]}+{caption}'
     text = ' / '.join(' '.join(cells[r * 4:r * 4 + 4]) for r in range(4))
     return text + ''.join(f', {tile} off the board' for tile in outside)
 

@@ -1,28 +1,168 @@
-"""Headless Chromium driven through chromedriver (Debian's chromium, chromium-driver and
-python3-selenium), for the page's tests, its screenshot and the bench: a fresh profile each time,
-nothing of the browser's own on the network, the page's clock set from outside the page."""
+"""The browsers the page is tested in, each behind the same small interface: headless Chromium
+through chromedriver (Debian's chromium, chromium-driver and python3-selenium; also the
+screenshot's and the bench's browser), headless Firefox ESR over WebDriver BiDi through a
+puppeteer-core helper (firefox.mjs) and WebKitGTK's MiniBrowser through WebKitWebDriver in an Xvfb
+of its own. Each starts with a fresh profile, in the time zone it is given, with nothing of the
+browser's own on the network; the page's clock is set from outside the page."""
 import base64
+import glob
+import hashlib
 import json
 import os
+import re
+import select
 import shutil
 import signal
+import socket
+import subprocess
 import sys
 import tempfile
 import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
+from selenium.webdriver.common.keys import Keys
 
 CHROMIUM = '/usr/bin/chromium'
 CHROMEDRIVER = '/usr/bin/chromedriver'
+FIREFOX = '/usr/bin/firefox-esr'
+WEBKITDRIVER = '/usr/bin/WebKitWebDriver'
+FIREFOX_HELPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'firefox.mjs')
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'x11'))
-from xsession import MARKER, marked_processes  # noqa: E402
+from xsession import MARKER, marked_processes, stop  # noqa: E402
 
 
-class Browser:
-    """One headless Chromium; `scale` is the device pixel ratio it pretends."""
+def clock_source(wall_ms, tick_ms):
+    """A script that stops the page's wall clock (Date.now, UTC milliseconds) and its tick
+    (performance.now) at these values."""
+    return ('(() => { const wall = %d, tick = %d; Date.now = () => wall; performance.now = () => tick; })();'
+            % (wall_ms, tick_ms))
 
-    def __init__(self, scale=1.0, width=900, height=760):
+
+# Keys by their names in the KeyboardEvent key values ('Tab', 'ArrowDown', 'F10', 'Alt', 'y'),
+# 'Space' for ' ', a chord as 'Alt+y' or 'Shift+Tab'.
+MODIFIERS = ('Shift', 'Control', 'Alt')
+SELENIUM_KEYS = {
+    'Tab': Keys.TAB, 'Enter': Keys.ENTER, 'Space': Keys.SPACE, 'Escape': Keys.ESCAPE, 'F10': Keys.F10,
+    'ArrowLeft': Keys.ARROW_LEFT, 'ArrowRight': Keys.ARROW_RIGHT, 'ArrowUp': Keys.ARROW_UP,
+    'ArrowDown': Keys.ARROW_DOWN, 'Shift': Keys.SHIFT, 'Control': Keys.CONTROL, 'Alt': Keys.ALT,
+}
+
+
+def chord(name):
+    """(modifiers, key) of a key's name (see SELENIUM_KEYS)."""
+    parts = name.split('+') if len(name) > 1 else [name]
+    modifiers, key = parts[:-1], parts[-1]
+    if any(m not in MODIFIERS for m in modifiers) or not (len(key) == 1 or key in SELENIUM_KEYS):
+        raise ValueError('no such key: %r' % name)
+    return modifiers, key
+
+
+def end_marked(marker):
+    """Kills whatever still runs with `marker` a few seconds after its browser was asked to quit."""
+    end = time.monotonic() + 5
+    while marked_processes(marker) and time.monotonic() < end:
+        time.sleep(0.05)
+    for pid, _ in marked_processes(marker):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+class BrowserError(AssertionError):
+    """The browser refused or failed an operation; says which and why."""
+
+
+class SeleniumEngine:
+    """What Chromium and WebKit share: WebDriver classic through selenium. The interface every
+    engine offers (Firefox's too):
+      name                      'chromium', 'firefox' or 'webkit'
+      keys_press_buttons        whether a key the browser itself turns into a click (Space on a
+                                focused button, Enter on one that the page leaves to the browser)
+                                does so under this driver
+      page(path) -> path        the file to load for the page at `path` (a copy, where the engine
+                                needs one to carry its preloads)
+      set_clock(wall_ms, tick_ms), preload(source) -> handle, unpreload(handle)
+                                scripts run before the page's own, from the next document on
+      goto(url), reload(), back(), forward()
+      run(script, *args)        the body of a function of `arguments`; a promise it returns is
+                                awaited; JSON values in and out
+      click_at(x, y), tap_at(x, y), hover_at(x, y), keys(*names)
+                                real input at viewport coordinates (CSS pixels), keys by name
+      errors()                  the console's errors since the last call
+      requests()                the URLs asked for since the last call, or None where unknown
+      set_viewport(w, h) -> bool, close()"""
+
+    keys_press_buttons = True
+
+    def run(self, script, *args):
+        try:
+            return self.driver.execute_script(script, *args)
+        except Exception as error:
+            raise BrowserError('%s could not run %r: %s' % (self.name, script[:200], error)) from None
+
+    def goto(self, url):
+        self.driver.get(url)
+
+    def reload(self):
+        self.driver.refresh()
+
+    def back(self):
+        self.driver.back()
+
+    def forward(self):
+        self.driver.forward()
+
+    def pointer(self, kind, x, y):
+        actions = ActionBuilder(self.driver, mouse=PointerInput(kind, kind))
+        actions.pointer_action.move_to_location(round(x), round(y))
+        actions.pointer_action.click()
+        actions.perform()
+
+    def click_at(self, x, y):
+        self.pointer(interaction.POINTER_MOUSE, x, y)
+
+    def hover_at(self, x, y):
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(round(x), round(y))
+        actions.perform()
+
+    def tap_at(self, x, y):
+        self.pointer(interaction.POINTER_TOUCH, x, y)
+
+    def keys(self, *names):
+        chain = ActionChains(self.driver)
+        for modifiers, key in map(chord, names):
+            for m in modifiers:
+                chain.key_down(SELENIUM_KEYS[m])
+            chain.send_keys(SELENIUM_KEYS.get(key, key))
+            for m in reversed(modifiers):
+                chain.key_up(SELENIUM_KEYS[m])
+        chain.perform()
+
+    def set_clock(self, wall_ms, tick_ms):
+        if getattr(self, 'clock', None) is not None:
+            self.unpreload(self.clock)
+        self.clock = self.preload(clock_source(wall_ms, tick_ms))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Browser(SeleniumEngine):
+    """One headless Chromium; `scale` is the device pixel ratio it pretends, `zone` its time zone
+    (TZ), the machine's if None."""
+    name = 'chromium'
+
+    def __init__(self, scale=1.0, width=900, height=760, zone=None):
         self.profile = tempfile.mkdtemp(prefix='zv-chromium-')
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -37,23 +177,29 @@ class Browser:
         # The browser's processes carry a marker of their own, so that none outlives close() (and
         # CI's check for leftovers sees any that would).
         self.marker = 'web-%d-%d' % (os.getpid(), id(self))
-        env = dict(os.environ, **{MARKER: self.marker})
+        env = dict(os.environ, **{MARKER: self.marker}, **({'TZ': zone} if zone else {}))
+        self.clock = None
         try:
             self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, env=env), options=options)
         except Exception:
             shutil.rmtree(self.profile, ignore_errors=True)
             raise
 
-    def set_clock(self, wall_ms, tick_ms):
-        """From the next page on, the page's wall clock (Date.now, UTC milliseconds) and tick
-        (performance.now) stand still at these values; set before the page's own script runs."""
-        source = ('(() => { const wall = %d, tick = %d; Date.now = () => wall; '
-                  'performance.now = () => tick; })();' % (wall_ms, tick_ms))
-        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': source})
+    def page(self, path):
+        return path
+
+    def preload(self, source):
+        return self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': source})['identifier']
+
+    def unpreload(self, handle):
+        self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': handle})
 
     def console(self):
         """The console's messages since the last call, as (level, text)."""
         return [(entry['level'], entry['message']) for entry in self.driver.get_log('browser')]
+
+    def errors(self):
+        return [text for level, text in self.console() if level in ('SEVERE', 'ERROR')]
 
     def requests(self):
         """The URLs the page asked for since the last call (the network domain's log)."""
@@ -63,6 +209,21 @@ class Browser:
             if message['method'] == 'Network.requestWillBeSent':
                 urls.append(message['params']['request']['url'])
         return urls
+
+    def tap_at(self, x, y):
+        # A touch that the page takes for a finger's: touch emulation on, as a phone has it.
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 1})
+        try:
+            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+
+    def set_viewport(self, width, height):
+        # A viewport (the page's screen) narrower than a browser's window can be.
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                    {'width': width, 'height': height, 'deviceScaleFactor': 0, 'mobile': False})
+        return True
 
     def screenshot(self, path, clip=None):
         """The viewport (or the part `clip` = [left, top, width, height] of it, in CSS pixels) at
@@ -78,14 +239,124 @@ class Browser:
         try:
             self.driver.quit()
         finally:
-            end = time.monotonic() + 5
-            while marked_processes(self.marker) and time.monotonic() < end:
-                time.sleep(0.05)
-            for pid, _ in marked_processes(self.marker):
+            end_marked(self.marker)
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+Chromium = Browser
+
+
+class Firefox:
+    """One headless Firefox ESR, driven by firefox.mjs (puppeteer-core over WebDriver BiDi) through
+    a pipe: a request a line, its answer a line. See SeleniumEngine for the interface."""
+    name = 'firefox'
+    # Keys sent over BiDi reach the page (keydown, keypress, keyup), but Firefox 153 runs no
+    # button's activation for them: a focused button gets no click from Space or Enter.
+    keys_press_buttons = False
+
+    def __init__(self, scale=1.0, width=900, height=760, zone=None, timeout=60):
+        self.profile = tempfile.mkdtemp(prefix='zv-firefox-')
+        self.marker = 'web-%d-%d' % (os.getpid(), id(self))
+        self.log = tempfile.TemporaryFile('w+')
+        env = dict(os.environ, **{MARKER: self.marker}, **({'TZ': zone} if zone else {}))
+        self.helper = subprocess.Popen(['node', FIREFOX_HELPER, FIREFOX, self.profile, str(width), str(height)],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log,
+                                       env=env, text=True, bufsize=1)
+        self.ids = 0
+        self.clock = None
+        try:
+            self.call('run', 'return 1;', [], timeout=timeout)
+            if scale != 1:
+                self.call('viewport', width, height, scale)
+        except BaseException:
+            self.close()
+            raise
+
+    def call(self, op, *args, timeout=60):
+        """The answer to one request; BrowserError with the helper's words if it fails."""
+        self.ids += 1
+        try:
+            self.helper.stdin.write(json.dumps({'id': self.ids, 'op': op, 'args': args}) + '\n')
+            self.helper.stdin.flush()
+        except (BrokenPipeError, ValueError):
+            raise BrowserError('firefox: the helper is gone (%s)' % self.said()) from None
+        ready, _, _ = select.select([self.helper.stdout], [], [], timeout)
+        line = self.helper.stdout.readline() if ready else None
+        if not line:
+            raise BrowserError('firefox: no answer to %s within %d s (%s)'
+                               % (op, timeout, self.said()) if line is None else
+                               'firefox: the helper ended during %s (%s)' % (op, self.said()))
+        answer = json.loads(line)
+        if 'error' in answer:
+            raise BrowserError('firefox: %s %s failed: %s' % (op, json.dumps(args)[:200], answer['error']))
+        return answer['value']
+
+    def said(self):
+        """The end of what the helper wrote to stderr, and whether it still runs."""
+        self.log.seek(0)
+        text = ' '.join(self.log.read().split())[-600:]
+        code = self.helper.poll()
+        return ('running' if code is None else 'ended with %d' % code) + (', said: ' + text if text else '')
+
+    def page(self, path):
+        return path
+
+    def preload(self, source):
+        return self.call('preload', source)
+
+    def unpreload(self, handle):
+        self.call('unpreload', handle)
+
+    set_clock = SeleniumEngine.set_clock
+
+    def goto(self, url):
+        self.call('goto', url)
+
+    def reload(self):
+        self.call('reload')
+
+    def back(self):
+        self.call('history', -1)
+
+    def forward(self):
+        self.call('history', 1)
+
+    def run(self, script, *args):
+        return self.call('run', script, args)
+
+    def click_at(self, x, y):
+        self.call('click', x, y)
+
+    def tap_at(self, x, y):
+        self.call('tap', x, y)
+
+    def hover_at(self, x, y):
+        self.call('hover', x, y)
+
+    def keys(self, *names):
+        self.call('keys', [[modifiers, key] for modifiers, key in map(chord, names)])
+
+    def errors(self):
+        return [text for level, text in self.call('console') if level == 'error']
+
+    def requests(self):
+        return self.call('requests')
+
+    def set_viewport(self, width, height):
+        self.call('viewport', width, height, 1)
+        return True
+
+    def close(self):
+        try:
+            if self.helper.poll() is None:
                 try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
+                    self.call('close', timeout=20)
+                except BrowserError:
                     pass
+            stop(self.helper)
+        finally:
+            end_marked(self.marker)
+            self.log.close()
             shutil.rmtree(self.profile, ignore_errors=True)
 
     def __enter__(self):
@@ -93,3 +364,144 @@ class Browser:
 
     def __exit__(self, *exc):
         self.close()
+
+
+# What WebKit's page copy records for errors(): WebKitWebDriver has no log of the console, so the
+# page's console.error calls, uncaught errors, unhandled rejections, failed loads and refusals by
+# its policy are kept in the page, where errors() reads (and empties) them.
+WEBKIT_RECORDER = """(() => {
+  const seen = [];
+  Object.defineProperty(window, 'zvTestErrors', {value: seen});
+  const error = console.error;
+  console.error = (...args) => { seen.push(args.map(String).join(' ')); error.apply(console, args); };
+  addEventListener('error', (e) => seen.push(e.message || 'could not load ' + (e.target.src || e.target.href || e.target)), true);
+  addEventListener('unhandledrejection', (e) => seen.push('unhandled rejection: ' + e.reason));
+  document.addEventListener('securitypolicyviolation',
+                            (e) => seen.push('refused by the policy (' + e.effectiveDirective + '): ' + e.blockedURI));
+})();"""
+
+
+class WebKit(SeleniumEngine):
+    """WebKitGTK's MiniBrowser through WebKitWebDriver, in an Xvfb on a free display. WebDriver
+    classic has no way to run a script before the page's own, so the page is loaded from a copy
+    beside it that carries one more inline script at the top of its head (the preloads and the
+    recorder of errors), whose hash joins the copy's script-src; the policy is otherwise the
+    page's. `scale` is a whole number of device pixels a CSS pixel (GDK_SCALE)."""
+    name = 'webkit'
+
+    def __init__(self, scale=1, width=900, height=760, zone=None):
+        if scale != int(scale):
+            raise ValueError('WebKitGTK scales by whole numbers only')
+        self.tmp = tempfile.mkdtemp(prefix='zv-webkit-')
+        self.site = os.path.join(self.tmp, 'site')
+        os.mkdir(self.site)
+        self.marker = 'web-%d-%d' % (os.getpid(), id(self))
+        self.preloads, self.ids, self.source, self.clock = {}, 0, None, None
+        self.xvfb = self.webdriver = self.driver = None
+        self.log = open(os.path.join(self.tmp, 'webdriver.log'), 'w+')
+        env = dict(os.environ, **{MARKER: self.marker}, **({'TZ': zone} if zone else {}),
+                   XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, GDK_SCALE=str(int(scale)), GDK_BACKEND='x11')
+        for name in ('WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'DISPLAY'):
+            env.pop(name, None)
+        try:
+            read, write = os.pipe()
+            self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1600x1200x24',
+                                          '-nolisten', 'tcp'], pass_fds=[write], env=env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write)
+            with os.fdopen(read) as f:
+                number = f.readline().strip()
+            if not number:
+                raise BrowserError('webkit: Xvfb did not start')
+            env['DISPLAY'] = ':' + number
+            self.start_driver(env)
+            self.driver.set_window_rect(0, 0, width, height)
+        except BaseException:
+            self.close()
+            raise
+
+    def start_driver(self, env):
+        """WebKitWebDriver on a free port (another run may take the port between the probe and the
+        driver's bind: then once more), and a session in MiniBrowser."""
+        minibrowser = sorted(glob.glob('/usr/lib/*/webkit2gtk-4.1/MiniBrowser'))
+        if not minibrowser:
+            raise BrowserError('webkit: no MiniBrowser (libwebkit2gtk-4.1-0) under /usr/lib/*/webkit2gtk-4.1')
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = minibrowser[0]
+        options.add_argument('--automation')
+        for attempt in range(3):
+            with socket.socket() as probe:
+                probe.bind(('127.0.0.1', 0))
+                port = probe.getsockname()[1]
+            self.webdriver = subprocess.Popen([WEBKITDRIVER, '--port=%d' % port], env=env,
+                                              stdout=self.log, stderr=subprocess.STDOUT)
+            end = time.monotonic() + 10
+            while self.webdriver.poll() is None and time.monotonic() < end:
+                try:
+                    socket.create_connection(('127.0.0.1', port), timeout=1).close()
+                    self.driver = webdriver.Remote(command_executor='http://127.0.0.1:%d' % port, options=options)
+                    return
+                except ConnectionRefusedError:
+                    time.sleep(0.05)
+            stop(self.webdriver)
+        self.log.seek(0)
+        raise BrowserError('webkit: WebKitWebDriver did not start: ' + ' '.join(self.log.read().split())[-600:])
+
+    def page(self, path):
+        """A copy of the page at `path`, in a folder of its own under the same name, carrying the
+        preloads; rewritten whenever they change (a reload reads the new one)."""
+        self.source = path
+        with open(path, encoding='utf-8') as f:
+            page = f.read()
+        script = '\n'.join([WEBKIT_RECORDER] + list(self.preloads.values()))
+        digest = "'sha256-%s'" % base64.b64encode(hashlib.sha256(script.encode()).digest()).decode()
+        policy = re.search(r'<meta http-equiv="Content-Security-Policy" content="[^"]*script-src ', page)
+        if not policy:
+            raise BrowserError('webkit: the page %s has no script-src in a policy to add the preload to' % path)
+        at = policy.end()
+        head_end = page.index('>', at) + 1
+        page = page[:at] + digest + ' ' + page[at:head_end] + '\n<script>' + script + '</script>' + page[head_end:]
+        copy = os.path.join(self.site, os.path.basename(path))
+        with open(copy + '.new', 'w', encoding='utf-8') as f:
+            f.write(page)
+        os.replace(copy + '.new', copy)
+        return copy
+
+    def preload(self, source):
+        self.ids += 1
+        self.preloads[self.ids] = source
+        if self.source:
+            self.page(self.source)
+        return self.ids
+
+    def unpreload(self, handle):
+        del self.preloads[handle]
+        if self.source:
+            self.page(self.source)
+
+    def errors(self):
+        return self.run('return window.zvTestErrors ? window.zvTestErrors.splice(0) : [];')
+
+    def requests(self):
+        return None
+
+    def set_viewport(self, width, height):
+        # The window's frame and tool bar around the view: what the window adds to the viewport.
+        inner = self.run('return [innerWidth, innerHeight];')
+        rect = self.driver.get_window_rect()
+        self.driver.set_window_rect(width=width + rect['width'] - inner[0], height=height + rect['height'] - inner[1])
+        return self.run('return [innerWidth, innerHeight];') == [width, height]
+
+    def close(self):
+        try:
+            if self.driver:
+                self.driver.quit()
+        finally:
+            for process in (self.webdriver, self.xvfb):
+                stop(process)
+            end_marked(self.marker)
+            self.log.close()
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+ENGINES = {'chromium': Chromium, 'firefox': Firefox, 'webkit': WebKit}

@@ -1,40 +1,44 @@
-"""The web page in a real browser: headless Chromium driven through chromedriver plays it as a
-player would (mouse, keyboard, the win dialog, the menu), with the page's clock set from outside
-the page before its own script runs; its pixels, its accessibility tree, its policy and its
-network traffic are read from the browser."""
+"""The web page in a real browser, played as a player would (mouse, keyboard, the win dialog, the
+menu, the end page, reload, Back and Forward) with the page's clock set from outside the page
+before its own script runs, in a time zone other than UTC. ZORVANKA_ENGINE names the browser:
+chromium (the default; also the checks that only Chromium can make: its pixels at a device scale,
+its accessibility tree, its network log), firefox or webkit (see browser.py)."""
 import functools
 import http.server
 import os
 import sys
 import threading
+import time
 import unittest
-
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import deals  # noqa: E402
-from browser import Browser  # noqa: E402
+from browser import ENGINES, BrowserError  # noqa: E402
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
+ENGINE = os.environ.get('ZORVANKA_ENGINE', 'chromium')
 DAY_MS = 20446 * 86400 * 1000  # 2026-12-24 00:00 UTC: only the time of day seeds a deal
+# The browsers' time zone, 5 h 45 min east of UTC: a deal from the local time of day differs
+# from every deal the tests expect.
+ZONE, ZONE_OFFSET_MIN = 'Asia/Kathmandu', -345
 
 
-def clock_ms(time):
-    """UTC milliseconds of `time` ('hh:mm:ss.mmm') on the tests' day."""
-    h, m, s = time.split(':')
+def clock_ms(time_of_day):
+    """UTC milliseconds of `time_of_day` ('hh:mm:ss.mmm') on the tests' day."""
+    h, m, s = time_of_day.split(':')
     return DAY_MS + ((int(h) * 60 + int(m)) * 60 * 1000) + round(float(s) * 1000)
 
 
-# What the page shows, read in the page.
+# What the page shows, read in the page. A tile shows when the browser would paint it (not
+# display: none, not visibility: hidden, not transparent, not of no size); the gap's own button,
+# captioned "0", is listed where it shows, so that a gap left visible reads as one.
+TILES = "[...document.querySelectorAll('.zv-client > button.zv-button')]"
 READ_BOARD = """
-const tiles = [...document.querySelectorAll('.zv-client > button.zv-button')];
-return tiles.filter((b) => getComputedStyle(b).display !== 'none')
-            .map((b) => [b.offsetLeft, b.offsetTop, b.textContent]);
-"""
+return %s.filter((b) => b.checkVisibility({visibilityProperty: true, opacityProperty: true}) &&
+                       b.offsetWidth > 0 && b.offsetHeight > 0)
+         .map((b) => [b.offsetLeft, b.offsetTop, b.textContent]);
+""" % TILES
 READ_PIXELS = """
 const [left, top, width, height] = arguments;
 const canvas = document.querySelector('.zv-surface');
@@ -45,94 +49,146 @@ let text = '';
 for (let i = 0; i < data.data.length; i += 8192) text += String.fromCharCode(...data.data.subarray(i, i + 8192));
 return [data.width, data.height, btoa(text)];
 """
+# The middle of the `index`th element that `selector` matches, in viewport coordinates, or null.
+CENTRE = """
+const e = document.querySelectorAll(arguments[0])[arguments[1]];
+if (!e) return null;
+const r = e.getBoundingClientRect();
+return [r.left + r.width / 2, r.top + r.height / 2];
+"""
+# What the page shows, in a few words, for a failure's message.
+STATE = """
+const n = document.getElementById('zv-notice'), d = document.querySelector('dialog.zv-dialog');
+const a = document.activeElement;
+return {url: location.href, notice: n && !n.hidden ? n.textContent : null,
+        dialog: d && d.open ? d.textContent : null, tiles: %s.length,
+        focus: a ? a.tagName.toLowerCase() + (a.className ? '.' + a.className.split(' ').join('.') : '') +
+                   (a.textContent ? ' "' + a.textContent.slice(0, 20) + '"' : '') : null};
+""" % TILES
+BOARD_READY = ("return %s.length === 16 && document.activeElement && "
+               "document.activeElement.classList.contains('zv-button')" % TILES)
 
 
-def wait(predicate, timeout=10.0, what='the page'):
-    import time
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise AssertionError('timed out waiting for ' + what)
-        time.sleep(0.02)
+def engines(*names):
+    """A test class runs in the engines named (in every engine where none is)."""
+    def mark(cls):
+        cls.engines = names or tuple(ENGINES)
+        return cls
+    return mark
 
 
 class PageCase(unittest.TestCase):
     scale = 1.0
+    engines = ()
 
     @classmethod
     def setUpClass(cls):
-        cls.browser = Browser(scale=cls.scale)
-        cls.driver = cls.browser.driver
-        cls.clock_script = None
+        cls.browser = ENGINES[ENGINE](scale=cls.scale, zone=ZONE)
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.close()
 
     def tearDown(self):
-        errors = [text for level, text in self.browser.console() if level in ('SEVERE', 'ERROR')]
-        self.assertEqual(errors, [], 'the console shows errors')
+        errors = self.browser.errors()
+        self.assertEqual(errors, [], '%s: the console shows errors' % ENGINE)
+
+    def run_js(self, script, *args):
+        return self.browser.run(script, *args)
+
+    def wait(self, predicate, what, timeout=10.0):
+        """predicate()'s first true value within `timeout` seconds; else a failure that says what
+        the page showed last."""
+        end = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if time.monotonic() > end:
+                self.fail('%s: waited %g s for %s; the page shows %s' % (ENGINE, timeout, what, self.state()))
+            time.sleep(0.02)
+
+    def state(self):
+        try:
+            shown = self.run_js(STATE)
+            if shown['tiles']:
+                shown['board'] = self.board()
+            return shown
+        except BrowserError as error:
+            return 'nothing readable (%s)' % error
 
     def open(self, deal=deals.MIDNIGHT, tick=0, url=None):
         """Opens the page with its clocks standing at `deal`'s time and at `tick`; waits for the
         first painted board."""
-        if self.clock_script:
-            self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': self.clock_script})
-        source = ('(() => { const wall = %d, tick = %d; Date.now = () => wall; performance.now = () => tick; })();'
-                  % (clock_ms(deal.time), tick))
-        type(self).clock_script = self.driver.execute_cdp_cmd(
-            'Page.addScriptToEvaluateOnNewDocument', {'source': source})['identifier']
-        self.browser.console()
-        self.driver.get(url or 'file://' + PAGE)
-        wait(lambda: self.driver.execute_script(
-            "return document.querySelectorAll('.zv-client > button.zv-button').length === 16 && "
-            "document.activeElement && document.activeElement.classList.contains('zv-button')"), what='the board')
+        self.browser.set_clock(clock_ms(deal.time), tick)
+        self.browser.errors()
+        self.browser.goto(url or 'file://' + self.browser.page(PAGE))
+        self.wait_board()
+
+    def wait_board(self):
+        self.wait(lambda: self.run_js(BOARD_READY), 'the sixteen tiles, the first focused')
 
     def board(self):
-        return deals.board(self.driver.execute_script(READ_BOARD))
+        return deals.board(self.run_js(READ_BOARD))
 
-    def tile(self, cell):
-        return self.driver.find_elements(By.CSS_SELECTOR, '.zv-client > button.zv-button')[cell]
+    def assertBoard(self, expected, what='the board'):
+        """The page shows the board `expected` (deals.board's text) within a few seconds: a deal
+        or a move may still be under way when the input that caused it has returned."""
+        seen = []
+        end = time.monotonic() + 5
+        while not seen or (seen[-1] != expected and time.monotonic() < end):
+            seen.append(self.board())
+            if seen[-1] != expected:
+                time.sleep(0.02)
+        if seen[-1] != expected:
+            self.fail('%s: %s: expected %s, the page shows %s%s'
+                      % (ENGINE, what, expected, seen[-1], ' (before: %s)' % seen[0] if seen[0] != seen[-1] else ''))
+
+    def click(self, selector, index=0):
+        """A real click in the middle of the `index`th element that `selector` matches."""
+        centre = self.run_js(CENTRE, selector, index)
+        self.assertIsNotNone(centre, '%s: no element %s [%d] to click' % (ENGINE, selector, index))
+        self.browser.click_at(*centre)
+
+    def click_tile(self, cell):
+        self.click('.zv-client > button.zv-button', cell)
+
+    def keys(self, *names):
+        self.browser.keys(*names)
 
     def focused_cell(self):
-        return self.driver.execute_script(
-            "return [...document.querySelectorAll('.zv-client > button.zv-button')].indexOf(document.activeElement)")
-
-    def keys(self, *keys):
-        """Types `keys`; a (modifier, key) pair is the key with the modifier held."""
-        chain = ActionChains(self.driver)
-        for key in keys:
-            if isinstance(key, tuple):
-                chain.key_down(key[0]).send_keys(key[1]).key_up(key[0])
-            else:
-                chain.send_keys(key)
-        chain.perform()
+        return self.run_js('return %s.indexOf(document.activeElement)' % TILES)
 
     def pixels(self, left, top, width, height):
         """The client area's canvas as rows of (r, g, b), in the device's pixels."""
         import base64
-        w, h, data = self.driver.execute_script(READ_PIXELS, left, top, width, height)
+        w, h, data = self.run_js(READ_PIXELS, left, top, width, height)
         raw = base64.b64decode(data)
         return [[tuple(raw[(y * w + x) * 4:(y * w + x) * 4 + 3]) for x in range(w)] for y in range(h)]
 
     def dialog(self):
-        return self.driver.execute_script("""
+        return self.run_js("""
             const d = document.querySelector('dialog.zv-dialog');
             if (!d || !d.open) return null;
             return {title: d.querySelector('.zv-title').textContent,
                     text: d.querySelector('.zv-text').textContent,
                     buttons: [...d.querySelectorAll('button.zv-dialog-button')].map((b) => b.textContent),
-                    focused: [...d.querySelectorAll('button.zv-dialog-button')].indexOf(document.activeElement)};""")
+                    focused: [...d.querySelectorAll('button.zv-dialog-button')].indexOf(document.activeElement),
+                    modal: d.matches(':modal')};""")
 
     def ended(self):
-        return self.driver.execute_script(
+        return self.run_js(
             "const n = document.getElementById('zv-notice');"
-            "return n.hidden ? null : [n.querySelector('p').textContent, n.dataset.exitCode];")
+            "return n.hidden || !n.querySelector('p') ? null : [n.querySelector('p').textContent, n.dataset.exitCode];")
+
+    def win(self):
+        """Deals the solved order and clicks a tile that cannot move: the win dialog opens."""
+        self.open(deals.SOLVED_DEAL)
+        self.click_tile(0)
+        return self.wait(self.dialog, 'the win dialog after a click on the solved board')
 
 
+@engines('chromium')
 class PageFileTest(unittest.TestCase):
     def test_one_page_without_build_paths(self):
         """The page is one file whose policy comes first in its head; it names no path of the
@@ -149,29 +205,32 @@ class PageFileTest(unittest.TestCase):
                 self.assertNotIn(path.encode(), page)
 
 
+@engines()
 class WindowTest(PageCase):
     def test_caption_title_and_client_size(self):
         """The title bar and the document say "Zorvanka."; the client area is 416 x 440 CSS pixels
         with the menu bar's "Game" above it and the sixteen tiles on the designed grid."""
         self.open()
-        self.assertEqual(self.driver.title, 'Zorvanka.')
-        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '.zv-window .zv-title').text, 'Zorvanka.')
-        client = self.driver.execute_script(
+        self.assertEqual(self.run_js('return document.title'), 'Zorvanka.')
+        self.assertEqual(self.run_js("return document.querySelector('.zv-window .zv-title').textContent"), 'Zorvanka.')
+        client = self.run_js(
             "const r = document.querySelector('.zv-client').getBoundingClientRect(); return [r.width, r.height];")
         self.assertEqual(client, [416, 440])
-        self.assertEqual([e.text for e in self.driver.find_elements(By.CSS_SELECTOR, '.zv-menubar > .zv-menuitem')],
-                         ['Game'])
-        geometry = self.driver.execute_script(
-            "return [...document.querySelectorAll('.zv-client > button.zv-button')]"
-            ".map((b) => [b.style.left, b.style.top, b.style.width, b.style.height].map(parseFloat));")
+        self.assertEqual(self.run_js("return [...document.querySelectorAll('.zv-menubar > .zv-menuitem')]"
+                                     ".map((e) => e.innerText)"), ['Game'])
+        geometry = self.run_js(
+            "return %s.map((b) => [b.style.left, b.style.top, b.style.width, b.style.height].map(parseFloat));" % TILES)
         self.assertEqual(geometry, [[104 * (c % 4), 24 + 104 * (c // 4), 105, 105] for c in range(16)])
 
     def test_deals_from_the_clock(self):
-        """The deal comes from the browser's UTC time of day, to the millisecond."""
+        """The deal comes from the browser's UTC time of day, to the millisecond, in a browser
+        whose local time is 5 h 45 min ahead."""
         for deal in (deals.MIDNIGHT, deals.NOON, deals.SOLVED_DEAL):
             with self.subTest(time=deal.time):
                 self.open(deal)
-                self.assertEqual(self.board(), deal.board)
+                self.assertEqual(self.run_js('return new Date(Date.now()).getTimezoneOffset()'), ZONE_OFFSET_MIN,
+                                 '%s does not run in %s (is tzdata installed?)' % (ENGINE, ZONE))
+                self.assertBoard(deal.board, 'the deal at %s UTC' % deal.time)
                 self.assertEqual(self.focused_cell(), 0, 'the first tile has the focus')
 
     def test_picture_from_the_tick_count(self):
@@ -184,9 +243,10 @@ class WindowTest(PageCase):
                 self.open(deals.MIDNIGHT, tick)
                 shown = self.pixels(left + 1, top + 1, 103, 103)
                 expected = [row[left + 1:left + 104] for row in pictures[index][top - 24 + 1:top - 24 + 104]]
-                self.assertEqual(shown, expected)
+                self.assertTrue(shown == expected, 'the gap does not show picture%d.jpg at tick %d' % (index + 1, tick))
 
 
+@engines()
 class PlayTest(PageCase):
     def test_clicks(self):
         """A tile next to the gap slides into it; one that is not (also across a row's end) stays,
@@ -200,54 +260,48 @@ class PlayTest(PageCase):
         )
         for cell, board in moves:
             with self.subTest(cell=cell):
-                self.tile(cell).click()
-                self.assertEqual(self.board(), board)
+                self.click_tile(cell)
+                self.assertBoard(board, 'after a click on cell %d' % cell)
         self.assertEqual(self.focused_cell(), -1)
-
-    def test_touch(self):
-        """A tap on a tile next to the gap slides it, as a click does."""
-        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 1})
-        try:
-            self.open()
-            x, y = self.driver.execute_script(
-                "const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];",
-                self.tile(6))
-            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
-            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
-            wait(lambda: self.board() != deals.MIDNIGHT.board, what='the move')
-            self.assertEqual(self.board(), '4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
-        finally:
-            self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
 
     def test_keyboard(self):
         """Tab and Shift+Tab go round the visible tiles, the arrows too; Enter and Space press the
         focused tile."""
         self.open()
-        self.keys((Keys.SHIFT, Keys.TAB))
+        self.keys('Shift+Tab')
         self.assertEqual(self.focused_cell(), 15)
-        self.keys(Keys.TAB)
+        self.keys('Tab')
         self.assertEqual(self.focused_cell(), 0)
-        self.keys(*[Keys.TAB] * 6)
+        self.keys(*['Tab'] * 6)
         self.assertEqual(self.focused_cell(), 6)
-        self.keys(Keys.ENTER)
-        self.assertEqual(self.board(), '4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
+        self.keys('Enter')
+        self.assertBoard('4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
         self.assertEqual(self.focused_cell(), -1)
-        self.keys(Keys.TAB, Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_DOWN, Keys.ARROW_LEFT)
+        self.keys('Tab', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowLeft')
         self.assertEqual(self.focused_cell(), 2)
-        self.keys(Keys.SPACE)
-        self.assertEqual(self.board(), '4 6 0 8 / 1 5 2 7 / 9 10 11 3 / 13 14 15 12')
-        self.keys(Keys.TAB, Keys.ARROW_LEFT)
+        if self.browser.keys_press_buttons:
+            self.keys('Space')
+        else:
+            self.click_tile(2)  # where Space presses no button (see browser.py), the rest goes on
+        self.assertBoard('4 6 0 8 / 1 5 2 7 / 9 10 11 3 / 13 14 15 12')
+        self.keys('Tab', 'ArrowLeft')
         self.assertEqual(self.focused_cell(), -1, 'the arrows stop on the tool bar strip')
-        self.assertTrue(self.driver.execute_script("return document.activeElement.classList.contains('zv-strip')"))
+        self.assertTrue(self.run_js("return document.activeElement.classList.contains('zv-strip')"),
+                        'the tool bar strip has the focus')
 
 
+@engines('chromium', 'firefox')
+class TouchTest(PageCase):
+    def test_touch(self):
+        """A tap on a tile next to the gap slides it, as a click does."""
+        self.open()
+        self.browser.tap_at(*self.run_js(CENTRE, '.zv-client > button.zv-button', 6))
+        self.wait(lambda: self.board() != deals.MIDNIGHT.board, 'the move after a tap on cell 6')
+        self.assertBoard('4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
+
+
+@engines()
 class DialogTest(PageCase):
-    def win(self):
-        """Deals the solved order and clicks a tile that cannot move: the win dialog opens."""
-        self.open(deals.SOLVED_DEAL)
-        self.tile(0).click()
-        return wait(self.dialog, what='the win dialog')
-
     def test_the_dialog(self):
         """Every tile goes and the whole picture shows behind a modal dialog titled "Zorvanka"
         with the three lines, "Yes" focused and default; nothing behind it takes input."""
@@ -256,17 +310,17 @@ class DialogTest(PageCase):
         self.assertEqual(tuple(shown['text'].split('\n')), deals.DIALOG_LINES)
         self.assertEqual(shown['buttons'], ['Yes', 'No'])
         self.assertEqual(shown['focused'], 0)
-        self.assertEqual(self.driver.execute_script(READ_BOARD), [])
-        self.assertEqual(self.pixels(0, 24, 416, 416), [row[:416] for row in deals.pictures()[0][:416]])
-        with self.assertRaises(WebDriverException):
-            self.driver.find_element(By.CSS_SELECTOR, '.zv-menubar > .zv-menuitem').click()
-        self.assertTrue(self.driver.execute_script("return document.querySelector('.zv-window').inert || "
-                                                   "!document.querySelector('.zv-window').checkVisibility || "
-                                                   "document.querySelector('dialog').open"))
-        self.assertEqual(self.driver.execute_script("return document.querySelectorAll('.zv-open').length"), 0)
-        self.keys(Keys.TAB)
+        self.assertTrue(shown['modal'], 'the dialog is not modal: the window behind it takes input')
+        self.assertEqual(self.run_js(READ_BOARD), [], 'tiles show behind the dialog')
+        self.assertTrue(self.pixels(0, 24, 416, 416) == [row[:416] for row in deals.pictures()[0][:416]],
+                        'the board behind the dialog is not the whole of picture1.jpg')
+        self.click('.zv-menubar > .zv-menuitem')
+        self.assertEqual(self.run_js("return document.querySelectorAll('.zv-open').length"), 0,
+                         'a click on "Game" behind the dialog opened its menu')
+        self.assertIsNotNone(self.dialog(), 'a click on "Game" behind the dialog closed it')
+        self.keys('Tab')
         self.assertEqual(self.dialog()['focused'], 1)
-        self.keys(Keys.TAB)
+        self.keys('Tab')
         self.assertEqual(self.dialog()['focused'], 0)
 
     def test_answers(self):
@@ -275,34 +329,37 @@ class DialogTest(PageCase):
         picture stays whole until "New"."""
         yes, no, close = 'yes', 'no', 'cancel'
         cases = (
-            ('y', yes), ((Keys.ALT, 'y'), yes), (Keys.ENTER, yes), (Keys.SPACE, yes), ('click Yes', yes),
-            ('n', no), ((Keys.ALT, 'n'), no), (Keys.ESCAPE, no), ([Keys.TAB, Keys.SPACE], no),
-            ([Keys.ARROW_RIGHT, Keys.ENTER], no), ('click No', no),
+            ('y', yes), ('Alt+y', yes), ('Enter', yes), ('Space', yes), ('click Yes', yes),
+            ('n', no), ('Alt+n', no), ('Escape', no), ('Tab Space', no), ('ArrowRight Enter', no), ('click No', no),
             ('close box', close),
         )
         for answer, outcome in cases:
             with self.subTest(answer=answer):
+                if 'Space' in answer and not self.browser.keys_press_buttons:
+                    self.skipTest('Space presses no button under this driver (see browser.py)')
                 self.win()
                 if answer in ('click Yes', 'click No'):
-                    self.driver.find_elements(By.CSS_SELECTOR, 'button.zv-dialog-button')[answer == 'click No'].click()
+                    self.click('button.zv-dialog-button', int(answer == 'click No'))
                 elif answer == 'close box':
-                    self.driver.find_element(By.CSS_SELECTOR, 'dialog .zv-box').click()
+                    self.click('dialog .zv-box')
                 else:
-                    self.keys(*answer) if isinstance(answer, list) else self.keys(answer)
+                    self.keys(*answer.split())
                 if outcome == yes:
-                    wait(lambda: not self.dialog(), what='the dialog to close')
-                    self.assertEqual(self.board(), deals.SOLVED_DEAL.board)
+                    self.wait(lambda: not self.dialog(), 'the dialog to close after %s' % answer)
+                    self.assertBoard(deals.SOLVED_DEAL.board)
                 elif outcome == no:
-                    self.assertEqual(wait(self.ended, what='the end'), ['Zorvanka has ended.', '0'])
+                    self.assertEqual(self.wait(self.ended, 'the end page after %s' % answer),
+                                     ['Zorvanka has ended.', '0'])
                 else:
-                    wait(lambda: not self.dialog(), what='the dialog to close')
+                    self.wait(lambda: not self.dialog(), 'the dialog to close after %s' % answer)
                     self.assertIsNone(self.ended())
-                    self.assertEqual(self.driver.execute_script(READ_BOARD), [])
-                    self.driver.find_element(By.CSS_SELECTOR, '.zv-menubar > .zv-menuitem').click()
-                    self.driver.find_element(By.CSS_SELECTOR, '.zv-menu > .zv-menuitem').click()
-                    self.assertEqual(self.board(), deals.SOLVED_DEAL.board)
+                    self.assertEqual(self.run_js(READ_BOARD), [], 'tiles show before "New"')
+                    self.click('.zv-menubar > .zv-menuitem')
+                    self.click('.zv-menu > .zv-menuitem')
+                    self.assertBoard(deals.SOLVED_DEAL.board)
 
 
+@engines('chromium')
 class NarrowScreenTest(DialogTest):
     @classmethod
     def setUpClass(cls):
@@ -310,8 +367,7 @@ class NarrowScreenTest(DialogTest):
         # A viewport narrower than a browser's window can be: the page shows the window at its
         # smallest (tiles of 44 CSS pixels, 44/105 of its size), so the screen is 239 of the
         # window's pixels wide.
-        cls.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
-                                   {'width': 100, 'height': 700, 'deviceScaleFactor': 1, 'mobile': False})
+        cls.browser.set_viewport(100, 700)
 
     def test_the_dialog(self):
         """On a screen 239 of the window's pixels wide, the dialog's lines (wider than half of it)
@@ -319,12 +375,12 @@ class NarrowScreenTest(DialogTest):
         shown = self.win()
         lines = shown['text'].split('\n')
         self.assertGreater(len(lines), 3)
-        widths = self.driver.execute_script("""
+        widths = self.run_js("""
             const c = document.createElement('canvas').getContext('2d');
             c.font = getComputedStyle(document.querySelector('.zv-text')).font;
             return arguments[0].map((l) => c.measureText(l).width);""", lines)
         self.assertLessEqual(max(widths), 119)
-        self.assertTrue(self.driver.execute_script(
+        self.assertTrue(self.run_js(
             "const t = document.querySelector('.zv-text');"
             "return t.scrollWidth <= t.clientWidth && t.scrollHeight <= t.clientHeight;"), 'the text fits its box')
         self.assertEqual(' '.join(shown['text'].split()), ' '.join(' '.join(deals.DIALOG_LINES).split()))
@@ -332,59 +388,173 @@ class NarrowScreenTest(DialogTest):
     test_answers = None
 
 
+@engines()
 class MenuTest(PageCase):
     def test_menu(self):
         """Game -> New deals again (by mouse, and by F10 or Alt and the keys); Game -> Exit ends
         the program with exit code 0, by mouse or by keyboard."""
         ways = {
-            'mouse': lambda index: (self.driver.find_element(By.CSS_SELECTOR, '.zv-menubar > .zv-menuitem').click(),
-                                    self.driver.find_elements(By.CSS_SELECTOR, '.zv-menu > .zv-menuitem')[index].click()),
-            'F10': lambda index: self.keys(Keys.F10, Keys.ARROW_DOWN, *[Keys.ARROW_DOWN] * index, Keys.ENTER),
-            'Alt': lambda index: self.keys(Keys.ALT, Keys.ENTER, *[Keys.ARROW_DOWN] * index, Keys.ENTER),
+            'mouse': lambda index: (self.click('.zv-menubar > .zv-menuitem'), self.click('.zv-menu > .zv-menuitem', index)),
+            'F10': lambda index: self.keys('F10', 'ArrowDown', *['ArrowDown'] * index, 'Enter'),
+            'Alt': lambda index: self.keys('Alt', 'Enter', *['ArrowDown'] * index, 'Enter'),
         }
         for way, choose in ways.items():
             with self.subTest(way=way, item='New'):
                 self.open(deals.MIDNIGHT)
-                self.driver.execute_script('Date.now = () => arguments[0];', clock_ms(deals.NOON.time))
+                # The pointer off the window: Firefox takes a menu that opens under a resting
+                # pointer for one the pointer entered, and focuses the item under it.
+                self.browser.hover_at(1, 1)
+                self.run_js('Date.now = () => arguments[0];', clock_ms(deals.NOON.time))
                 choose(0)
-                self.assertEqual(self.board(), deals.NOON.board)
+                self.assertBoard(deals.NOON.board, 'the deal after New at noon UTC')
                 self.assertIsNone(self.ended())
             with self.subTest(way=way, item='Exit'):
                 self.open(deals.MIDNIGHT)
+                self.browser.hover_at(1, 1)
                 choose(1)
-                self.assertEqual(wait(self.ended, what='the end'), ['Zorvanka has ended.', '0'])
+                self.assertEqual(self.wait(self.ended, 'the end page after Exit'), ['Zorvanka has ended.', '0'])
 
     def test_minimise_and_restore(self):
         """The minimise box folds the window to its title bar; restored, the board is as it was."""
         self.open()
-        self.tile(6).click()
-        box = self.driver.find_element(By.CSS_SELECTOR, '.zv-window .zv-box[aria-label=Minimise]')
-        box.click()
-        self.assertFalse(self.driver.find_element(By.CSS_SELECTOR, '.zv-client').is_displayed())
-        box.click()
-        self.assertTrue(self.driver.find_element(By.CSS_SELECTOR, '.zv-client').is_displayed())
-        self.assertEqual(self.board(), '4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
+        self.click_tile(6)
+        client_shows = "return document.querySelector('.zv-client').checkVisibility()"
+        self.click('.zv-window .zv-box[aria-label=Minimise]')
+        self.assertFalse(self.run_js(client_shows), 'the client area shows after Minimise')
+        self.click('.zv-window .zv-box[aria-label=Minimise]')
+        self.assertTrue(self.run_js(client_shows), 'the client area does not show after Restore')
+        self.assertBoard('4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
 
     def test_close_box(self):
         """The window's close box ends the program too."""
         self.open()
-        self.driver.find_element(By.CSS_SELECTOR, '.zv-window .zv-box[aria-label=Close]').click()
-        self.assertEqual(wait(self.ended, what='the end'), ['Zorvanka has ended.', '0'])
+        self.click('.zv-window .zv-box[aria-label=Close]')
+        self.assertEqual(self.wait(self.ended, 'the end page after the close box'), ['Zorvanka has ended.', '0'])
 
 
+class Site:
+    """The page's folder served over HTTP on 127.0.0.1, with one more page, away.html, to go to
+    and come back from; `requests` lists the paths asked for."""
+    AWAY = (b'<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><link rel="icon" href="data:image/svg+xml,'
+            b'%3Csvg xmlns=%22http://www.w3.org/2000/svg%22/%3E"><title>away</title></head><body><p>away</p>'
+            # not kept in a back/forward cache, as the page is not: Firefox would ask for this
+            # one's /favicon.ico when it shows it from there
+            b'<script>addEventListener("unload", () => {});</script></body></html>')
+
+    def __init__(self, folder):
+        site = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                site.requests.append(self.path)
+                if self.path != '/away.html':
+                    return super().do_GET()
+                self.send_response(200)
+                self.send_header('Content-Type', 'text/html; charset=utf-8')
+                self.send_header('Content-Length', str(len(site.AWAY)))
+                self.end_headers()
+                self.wfile.write(site.AWAY)
+
+        self.requests = []
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=folder))
+        self.base = 'http://127.0.0.1:%d/' % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+@engines()
+class AgainTest(PageCase):
+    def test_start_again(self):
+        """After No, the end page's "Start again" (focused; a click or Enter) starts the program
+        anew, which deals from the clock as it stands then."""
+        for way in ('click', 'Enter'):
+            with self.subTest(way=way):
+                if way == 'Enter' and not self.browser.keys_press_buttons:
+                    self.skipTest('Enter presses no button under this driver (see browser.py)')
+                self.win()
+                self.keys('n')
+                self.assertEqual(self.wait(self.ended, 'the end page after No'), ['Zorvanka has ended.', '0'])
+                self.assertEqual(self.run_js('return document.activeElement.textContent'), 'Start again',
+                                 'the end page\'s button has the focus')
+                self.browser.set_clock(clock_ms(deals.NOON.time), 0)
+                if way == 'click':
+                    self.click('#zv-notice button')
+                else:
+                    self.keys('Enter')
+                self.wait_board()
+                self.assertBoard(deals.NOON.board, 'the deal after Start again at noon UTC')
+                self.assertIsNone(self.ended())
+
+    def test_reload(self):
+        """A reload deals anew from the clock as it stands; the moves before it are gone."""
+        self.open(deals.MIDNIGHT)
+        self.click_tile(6)
+        self.assertBoard('4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
+        self.browser.set_clock(clock_ms(deals.NOON.time), 0)
+        self.browser.reload()
+        self.wait_board()
+        self.assertBoard(deals.NOON.board, 'the deal after a reload at noon UTC')
+
+    def test_back_and_forward(self):
+        """Served over HTTP: away to another page and Back, Forward and Back again, the page plays
+        on, as it was if the browser kept it (its back/forward cache) or dealt anew if not, and
+        asks for nothing (no /favicon.ico) but itself; its console stays clean (tearDown)."""
+        moved = '4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12'
+        with Site(os.path.dirname(self.browser.page(PAGE))) as site:
+            page = site.base + os.path.basename(PAGE)
+            self.open(deals.MIDNIGHT, url=page)
+            self.click_tile(6)
+            self.assertBoard(moved)
+            self.run_js('window.zvBeenHere = true;')
+            for step, go in (('away', lambda: self.browser.goto(site.base + 'away.html')), ('Back', self.browser.back),
+                             ('Forward', self.browser.forward), ('Back again', self.browser.back)):
+                with self.subTest(step=step):
+                    go()
+                    if step in ('away', 'Forward'):
+                        self.wait(lambda: self.run_js('return document.readyState === "complete" && document.title') == 'away',
+                                  'away.html after %s' % step)
+                        continue
+                    self.wait(lambda: self.run_js('return location.href') == page and len(self.run_js(READ_BOARD)) == 15,
+                              'the page after %s' % step)
+                    kept = self.run_js('return window.zvBeenHere === true')
+                    self.wait(lambda: self.board() == (moved if kept else deals.MIDNIGHT.board),
+                              'the board %s after %s' % ('as it was' if kept else 'dealt anew', step))
+                    if not kept:
+                        self.click_tile(6)
+                        self.assertBoard(moved, 'a move after %s' % step)
+                        self.run_js('window.zvBeenHere = true;')
+            self.click_tile(10)
+            self.assertBoard('4 6 2 8 / 1 5 11 7 / 9 10 0 3 / 13 14 15 12', 'a move after it all')
+            time.sleep(0.3)  # for a request the page would make late
+            self.assertEqual(sorted(set(site.requests)), sorted(['/' + os.path.basename(PAGE), '/away.html']),
+                             'the page or the browser for it asked for more than the pages')
+
+
+@engines('chromium')
 class AccessibilityTest(PageCase):
     def test_board_in_the_accessibility_tree(self):
         """Chromium's accessibility tree holds each visible tile as a button named by its number;
         the gap is not there."""
         self.open()
-        self.driver.execute_cdp_cmd('Accessibility.enable', {})
-        nodes = self.driver.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
+        driver = self.browser.driver
+        driver.execute_cdp_cmd('Accessibility.enable', {})
+        nodes = driver.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
         buttons = sorted(int(n['name']['value']) for n in nodes
                          if not n.get('ignored') and n.get('role', {}).get('value') == 'button'
                          and n.get('name', {}).get('value', '').isdigit())
         self.assertEqual(buttons, list(range(1, 16)))
 
 
+@engines('chromium')
 class ScaleTest(PageCase):
     scale = 1.5
 
@@ -392,11 +562,11 @@ class ScaleTest(PageCase):
         """At 1.5 device pixels a CSS pixel the client area keeps its 416 x 440 CSS pixels, its
         canvas has the device's pixels, and the picture fills the board, resampled smoothly."""
         self.open(deals.SOLVED_DEAL)
-        self.assertEqual(self.driver.execute_script(
+        self.assertEqual(self.run_js(
             "const c = document.querySelector('.zv-surface'); return [c.clientWidth, c.clientHeight, c.width, c.height];"),
             [416, 440, 624, 660])
-        self.tile(0).click()
-        wait(self.dialog, what='the win dialog')
+        self.click_tile(0)
+        self.wait(self.dialog, 'the win dialog')
         shown = self.pixels(0, 24, 416, 416)
         self.assertEqual((len(shown[0]), len(shown)), (624, 624))
         picture = deals.pictures()[0]
@@ -416,51 +586,38 @@ class ScaleTest(PageCase):
         self.assertLessEqual(worst, 1, 'the picture lies under the whole board, resampled as at a desktop scale')
 
 
+@engines('chromium')
 class NoWebAssemblyTest(PageCase):
     def test_says_what_is_missing(self):
         """In a browser without WebAssembly the page says so instead of the window."""
-        script = self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
-                                             {'source': 'delete globalThis.WebAssembly;'})['identifier']
+        script = self.browser.preload('delete globalThis.WebAssembly;')
         try:
-            self.driver.get('file://' + PAGE)
-            text = wait(lambda: self.driver.execute_script(
+            self.browser.goto('file://' + self.browser.page(PAGE))
+            text = self.wait(lambda: self.run_js(
                 "const n = document.getElementById('zv-notice'); return n.hidden ? null : n.textContent;"),
-                what='the notice')
+                'the notice')
         finally:
-            self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script})
+            self.browser.unpreload(script)
         self.assertIn('it has no WebAssembly', text)
-        self.assertEqual(self.driver.execute_script("return document.querySelectorAll('.zv-window').length"), 0)
-        self.browser.console()  # the runtime's own report of what it lacks
+        self.assertEqual(self.run_js("return document.querySelectorAll('.zv-window').length"), 0)
+        self.browser.errors()  # the runtime's own report of what it lacks
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    requests = []
-
-    def log_message(self, *args):
-        pass
-
-    def do_GET(self):
-        QuietHandler.requests.append(self.path)
-        super().do_GET()
-
-
+@engines('chromium')
 class NetworkTest(PageCase):
     def test_no_request_and_the_policy_in_force(self):
         """Served over HTTP, the page asks for nothing but itself while it is played; its policy
         refuses a connection, an image from elsewhere and a script that is not its own."""
-        handler = functools.partial(QuietHandler, directory=os.path.dirname(PAGE))
-        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        try:
-            base = 'http://127.0.0.1:%d/' % server.server_address[1]
+        with Site(os.path.dirname(PAGE)) as site:
+            page = site.base + os.path.basename(PAGE)
             self.browser.requests()
-            self.open(deals.MIDNIGHT, url=base + os.path.basename(PAGE))
-            self.tile(6).click()
-            self.assertEqual(self.board(), '4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
-            self.assertEqual(QuietHandler.requests, ['/' + os.path.basename(PAGE)])
+            self.open(deals.MIDNIGHT, url=page)
+            self.click_tile(6)
+            self.assertBoard('4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
+            self.assertEqual(site.requests, ['/' + os.path.basename(PAGE)])
             self.assertEqual([u for u in self.browser.requests() if u.split(':')[0] in ('http', 'https', 'file', 'ws')],
-                             [base + os.path.basename(PAGE)])
-            blocked = self.driver.execute_async_script("""
+                             [page])
+            blocked = self.browser.driver.execute_async_script("""
                 const done = arguments[arguments.length - 1], base = arguments[0], seen = [];
                 document.addEventListener('securitypolicyviolation', (e) => seen.push(e.effectiveDirective));
                 const image = new Image();
@@ -470,13 +627,21 @@ class NetworkTest(PageCase):
                 script.textContent = 'window.zvInjected = true;';
                 document.body.append(script);
                 fetch(base + 'probe').then(() => 'fetched', (e) => 'refused').then((fetched) =>
-                  setTimeout(() => done([fetched, !!window.zvInjected, seen.sort()]), 300));""", base)
+                  setTimeout(() => done([fetched, !!window.zvInjected, seen.sort()]), 300));""", site.base)
             self.assertEqual(blocked, ['refused', False, ['connect-src', 'img-src', 'script-src-elem']])
-            self.assertEqual(QuietHandler.requests, ['/' + os.path.basename(PAGE)])
-            self.browser.console()  # the refusals are reported there, as they should be
-        finally:
-            server.shutdown()
-            server.server_close()
+            self.assertEqual(site.requests, ['/' + os.path.basename(PAGE)])
+            self.browser.errors()  # the refusals are reported there, as they should be
+
+
+def load_tests(loader, standard, pattern):
+    """The test classes that run in ZORVANKA_ENGINE."""
+    if ENGINE not in ENGINES:
+        raise SystemExit('test_page: no engine %r (ZORVANKA_ENGINE is one of %s)' % (ENGINE, ', '.join(ENGINES)))
+    suite = unittest.TestSuite()
+    for value in list(globals().values()):
+        if isinstance(value, type) and issubclass(value, unittest.TestCase) and ENGINE in value.engines:
+            suite.addTests(loader.loadTestsFromTestCase(value))
+    return suite
 
 
 if __name__ == '__main__':

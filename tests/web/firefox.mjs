@@ -1,0 +1,84 @@
+// Headless Firefox ESR driven over WebDriver BiDi by puppeteer-core, for the page's tests (browser.py
+// speaks to it): one request a line on stdin, {"id", "value"} or {"id", "error"} a line on stdout.
+//
+// usage: node firefox.mjs FIREFOX PROFILE WIDTH HEIGHT
+import {createRequire} from 'node:module';
+import path from 'node:path';
+import readline from 'node:readline';
+import {fileURLToPath} from 'node:url';
+
+// puppeteer-core comes from the project's pinned tools (scripts/setup-npm.sh), wherever this runs.
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(path.join(here, '..', '..', 'tools', 'package.json'));
+const puppeteer = require('puppeteer-core');
+
+const [executablePath, userDataDir, width, height] = process.argv.slice(2);
+const browser = await puppeteer.launch({
+  browser: 'firefox', executablePath, userDataDir, headless: true, env: process.env,
+  defaultViewport: {width: Number(width), height: Number(height)},
+});
+const page = (await browser.pages())[0] ?? await browser.newPage();
+
+// The console as BiDi reports it (console calls and the browser's own errors, a refused request
+// among them). Back from the back/forward cache, Firefox sends a document's earlier entries again,
+// each with its first time stamp: an entry is kept once.
+const seen = new Set();
+let logged = [];
+page.mainFrame().browsingContext.on('log', ({entry}) => {
+  const key = JSON.stringify([entry.timestamp, entry.type, entry.level, entry.text]);
+  if (seen.has(key)) return;
+  seen.add(key);
+  logged.push([entry.level, entry.text ?? '']);
+});
+let requested = [];
+page.on('request', (request) => requested.push(request.url()));
+
+// A script is the body of a function of `arguments`, as WebDriver's Execute Script takes it.
+const call = (body, args) => page.evaluate(new Function(body), ...args);
+// BiDi's input commands return once the events are sent, not handled: input returns once the page
+// has run what they started (two turns of its event loop), as WebDriver classic's does. Input that
+// leaves the page (Start again) leaves nothing to wait for.
+const settle = () => page.evaluate(() => new Promise((done) => setTimeout(() => setTimeout(done, 0), 0)))
+  .catch(() => null);
+
+const operations = {
+  goto: (url) => page.goto(url, {waitUntil: 'load'}).then(() => null),
+  reload: () => page.reload({waitUntil: 'load'}).then(() => null),
+  run: (body, args) => call(body, args),
+  click: (x, y) => page.mouse.click(x, y).then(settle),
+  tap: (x, y) => page.touchscreen.tap(x, y).then(settle),
+  hover: (x, y) => page.mouse.move(x, y).then(settle),
+  keys: async (chords) => {
+    for (const [modifiers, key] of chords) {
+      for (const m of modifiers) await page.keyboard.down(m);
+      await page.keyboard.press(({Space: ' ', Enter: '\uE006'})[key] ?? key);
+      for (const m of modifiers.slice().reverse()) await page.keyboard.up(m);
+      await settle();
+    }
+  },
+  preload: async (source) => (await page.evaluateOnNewDocument(source)).identifier,
+  unpreload: (id) => page.removeScriptToEvaluateOnNewDocument(id),
+  viewport: (w, h, scale) => page.setViewport({width: w, height: h, deviceScaleFactor: scale}),
+  console: () => { const all = logged; logged = []; return all; },
+  requests: () => { const all = requested; requested = []; return all; },
+  // history.back() rather than BiDi's traverseHistory: a page back from the back/forward cache
+  // sends no load event for puppeteer to wait for; the caller waits for the page it expects.
+  history: (delta) => call('history.go(arguments[0]);', [delta]).catch(() => null),
+  close: () => browser.close(),
+};
+
+const lines = readline.createInterface({input: process.stdin});
+for await (const line of lines) {
+  const {id, op, args} = JSON.parse(line);
+  let reply;
+  try {
+    const value = await operations[op](...args);
+    reply = {id, value: value === undefined ? null : value};
+  } catch (error) {
+    reply = {id, error: String(error && error.message || error)};
+  }
+  process.stdout.write(JSON.stringify(reply) + '\n');
+  if (op === 'close') break;
+}
+await browser.close().catch(() => {});
+process.exit(0);

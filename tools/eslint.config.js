@@ -44,60 +44,45 @@ function pageFiles() {
     });
 }
 
-// The library's own helpers, its keys that start with "$": emscripten makes them functions of the
-// runtime without the "$".
-function libraryHelpers() {
-  const names = [];
-  JSON.stringify(parse(library), (key, value) => {
-    if (value && value.type === 'Property' && value.key.type === 'Identifier' && value.key.name.startsWith('$'))
-      names.push(value.key.name.slice(1));
+// Every node of `file`'s syntax tree for which `test` holds.
+function nodesOf(file, test) {
+  const found = [];
+  JSON.stringify(parse(file), (key, value) => {
+    if (value && typeof value.type === 'string' && test(value)) found.push(value);
     return value;
   });
-  return names;
+  return found;
 }
 
-// The members of Zv, the object page/interface.js returns: `Zv.name` must be one of them.
-function zvMembers() {
-  const body = parse(pageFolder + '/interface.js').body;
-  const result = body.find((statement) => statement.type === 'ReturnStatement');
-  return new Set(result.argument.properties.map((property) => property.key.name));
-}
-const zvRule = {
-  meta: {type: 'problem', docs: {description: 'Zv has the member used'}, schema: []},
-  create(context) {
-    const members = zvMembers();
-    return {
-      'MemberExpression[object.name="Zv"]'(node) {
-        if (node.computed || !members.has(node.property.name))
-          context.report({node, message: 'Zv has no member "{{name}}" (page/interface.js)', data: {name: node.property.name}});
-      },
-    };
-  },
-};
+// The library's own helpers, its keys that start with "$": emscripten makes them functions of the
+// runtime without the "$".
+const libraryHelpers = () => nodesOf(library, (n) => n.type === 'Property' && n.key.type === 'Identifier' &&
+  n.key.name.startsWith('$')).map((n) => n.key.name.slice(1));
+// The members of Zv, the object page/interface.js returns.
+const zvMembers = () => new Set(nodesOf(pageFolder + '/interface.js', (n) => n.type === 'ReturnStatement')[0]
+  .argument.properties.map((property) => property.key.name));
+// The members of Zv that library.js and the start use.
+const zvUses = () => new Set([library, pageStart].flatMap((file) => nodesOf(file,
+  (n) => n.type === 'MemberExpression' && n.object.name === 'Zv').map((n) => n.property.name)));
 
-// The members of Zv that library.js and the start use; each member must be one of them.
-function zvUses() {
-  const names = new Set();
-  for (const file of [library, pageStart]) {
-    JSON.stringify(parse(file), (key, value) => {
-      if (value && value.type === 'MemberExpression' && value.object.name === 'Zv') names.add(value.property.name);
-      return value;
-    });
-  }
-  return names;
+// A rule that reports the nodes `selector` picks whose name (`nameOf`) is not in the set `known()`.
+function knownNames(description, selector, nameOf, known, message) {
+  return {
+    meta: {type: 'problem', docs: {description}, schema: []},
+    create(context) {
+      const names = known();
+      return {
+        [selector](node) {
+          if (!names.has(nameOf(node))) context.report({node, message, data: {name: nameOf(node)}});
+        },
+      };
+    },
+  };
 }
-const zvMemberRule = {
-  meta: {type: 'problem', docs: {description: 'a member of Zv is used'}, schema: []},
-  create(context) {
-    const uses = zvUses();
-    return {
-      'ReturnStatement > ObjectExpression > Property'(node) {
-        if (!uses.has(node.key.name))
-          context.report({node, message: 'Zv\'s member "{{name}}" is used neither by library.js nor by start.js', data: {name: node.key.name}});
-      },
-    };
-  },
-};
+const zvRule = knownNames('Zv has the member used', 'MemberExpression[object.name="Zv"]',
+  (node) => (node.computed ? '' : node.property.name), zvMembers, 'Zv has no member "{{name}}" (page/interface.js)');
+const zvMemberRule = knownNames('a member of Zv is used', 'ReturnStatement > ObjectExpression > Property',
+  (node) => node.key.name, zvUses, 'Zv\'s member "{{name}}" is used neither by library.js nor by start.js');
 
 const rules = {
   'no-shadow': ['error', {builtinGlobals: true}],

@@ -24,6 +24,13 @@ def read(path, mode='r'):
         return f.read()
 
 
+def font_notice(path):
+    """The font's copyright and licence notices (its name table's records 0 and 13), one line."""
+    from fontTools.ttLib import TTFont
+    names = TTFont(path)['name']
+    return ' '.join(str(names.getDebugName(i)) for i in (0, 13) if names.getDebugName(i))
+
+
 def deflated(path):
     """The file's bytes deflated at zlib's best level, as base64 text."""
     return base64.b64encode(zlib.compress(read(path, 'rb'), 9)).decode('ascii')
@@ -84,7 +91,11 @@ def main():
     if any('</script' in text.lower() for text in sources):
         sys.exit('make_page: a script holds "</script", which would end it early')
     body = '\n'.join([codes_js(args.codes)] + sources[:-2])
-    script = ('\nconst ZV_WASM = "' + wasm + '";\nconst ZV_FONT = "' + font_data + '";\n'
+    notice = font_notice(args.font)
+    if '*/' in notice or '</' in notice:
+        sys.exit('make_page: the font\'s notices would end their comment or the script')
+    script = ('\nconst ZV_WASM = "' + wasm + '";\n/* The window font, cut to the glyphs the page draws: ' + notice + ' */\n'
+              + 'const ZV_FONT = "' + font_data + '";\n'
               + 'const Zv = (() => {\n\'use strict\';\n' + body + '})();\n\n'
               + sources[-2] + '\n' + sources[-1] + '\n')
     css = '\n' + read(args.style)

@@ -1,6 +1,7 @@
 """The built game as a native Wayland client under weston's headless back end (no X server):
-the window, a known deal, a tile that slides, the win test and the win dialog, read and driven through
-AT-SPI (weston's headless back end injects no input); and an output of scale 2."""
+the window, a known deal, a tile that slides, and the player's scenarios (tests/scenarios.py) that
+need no keys or menu, read and driven through AT-SPI (weston's headless back end injects no input);
+and an output of scale 2."""
 import os
 import re
 import shutil
@@ -12,7 +13,8 @@ import unittest
 
 sys.path[:0] = [os.path.join(os.path.dirname(__file__), '..', 'x11'), os.path.join(os.path.dirname(__file__), '..')]
 import atspi_view  # noqa: E402
-from deals import DIALOG_LINES, NOON, SOLVED_DEAL  # noqa: E402
+import scenarios  # noqa: E402
+from deals import NOON, SOLVED_DEAL  # noqa: E402
 from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, MARKER, Program, XSession, end_marked, start_session_bus,  # noqa: E402
                       stop)
 
@@ -104,42 +106,6 @@ class Wayland(unittest.TestCase):
         with open(f'/proc/{game.process.pid}/maps') as f:
             self.assertIn('libqwayland', f.read())
 
-    def dialog(self, game, app, window):
-        """The win dialog, once open: its three lines, Yes and No, and no tile showing behind it."""
-        dialog = atspi_view.window(pyatspi, self.session, game, app, 'Zorvanka')
-        self.assertEqual(atspi_view.labels(pyatspi, dialog), ['\n'.join(DIALOG_LINES)])
-        self.assertEqual(sorted(b.name for b in atspi_view.showing_buttons(pyatspi, dialog)), ['No', 'Yes'])
-        self.assertEqual(atspi_view.showing_buttons(pyatspi, window), [], 'tiles show behind the win dialog')
-        return dialog
-
-    def test_win_then_no_ends_with_zero(self):
-        """After a win the dialog "Zorvanka" shows its three lines and Yes and No; No ends the program with 0."""
-        game, app, window = self.start(SOLVED_DEAL)
-        self.assertEqual(self.board(window), SOLVED_DEAL.board)
-        self.press(window, '1')  # cannot move: the win test finds the order
-        self.press(self.dialog(game, app, window), 'No')
-        game.wait_exit(0)
-
-    def test_win_only_when_solved_then_yes_deals_again(self):
-        """Tile 15, then tile 12, slides into the gap of the solved deal without a win (the win test
-        reads cells 14 and 11 too); each slid back wins. Yes deals once more, from the clock of that
-        moment, with every tile back but the new gap's."""
-        game, app, window = self.start(SOLVED_DEAL)
-        for number, moved in (('15', '1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 14 0 15'),
-                              ('12', '1 2 3 4 / 5 6 7 8 / 9 10 11 0 / 13 14 15 12')):
-            self.press(window, number)
-            self.expect_board(game, window, moved, f'tile {number} did not slide into the gap')
-            time.sleep(0.5)
-            self.assertIsNone(atspi_view.find_window(app, 'Zorvanka'), f'a win dialog with tile {number} out of place')
-            self.press(window, number)
-            dialog = self.dialog(game, app, window)
-            if number == '15':
-                self.press(dialog, 'Yes')  # the clock still deals the solved order
-                self.expect_board(game, window, SOLVED_DEAL.board, 'no new deal after Yes')
-        game.set_clock(NOON)
-        self.press(dialog, 'Yes')
-        self.expect_board(game, window, NOON.board, 'no new deal after Yes')
-
     def test_app_id_and_dialog_parent(self):
         """The window's app id is the desktop entry's name; the win dialog is a child of the main
         window (its xdg_toplevel's parent), so the compositor keeps it above (read from the
@@ -169,6 +135,38 @@ class Wayland(unittest.TestCase):
         self.assertEqual(self.board(window), NOON.board)
         self.assertEqual(atspi_view.tile(pyatspi, window, '4').queryComponent().getExtents(pyatspi.WINDOW_COORDS).width, 105)
         self.assertEqual(game.output(), '', 'stderr')
+
+
+class WaylandPlayer(scenarios.Player):
+    """The scenarios under Wayland, through AT-SPI: a click is the tile's press action, an answer
+    the dialog button's; the board and the dialog read there too."""
+
+    inputs = (scenarios.Click, scenarios.Answer, scenarios.Clock)
+    focus = False
+
+    def __init__(self, test):
+        self.test = test
+
+    def start(self, deal):
+        self.program, self.app, self.window = self.test.start(deal)
+
+    def click(self, cell, tile):
+        if tile == '0':
+            raise scenarios.Unsupported(f'cell {cell} shows no tile to press')
+        self.test.press(self.window, tile)
+
+    def answer(self, button):
+        self.test.press(atspi_view.window(pyatspi, self.program.session, self.program, self.app, 'Zorvanka'), button)
+
+    def board(self):
+        return self.test.board(self.window)
+
+    def dialog(self):
+        return atspi_view.dialog(pyatspi, self.app)
+
+
+scenarios.add_tests(Wayland, WaylandPlayer)
+
 
 if __name__ == '__main__':
     unittest.main(verbosity=2)

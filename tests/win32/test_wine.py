@@ -1,7 +1,8 @@
 """The Windows program (the tests' build, which takes its wall clock from the harness) under Wine
 in Xvfb with openbox, driven by real input events (XTest through xdotool) and read from outside:
 the X server's view (screenshots), and the Win32 view of the inspector (zorvanka-inspect.exe,
-run beside it)."""
+run beside it). It plays the player's scenarios (tests/scenarios.py), and checks what only the
+Windows program shows."""
 import glob
 import json
 import os
@@ -15,6 +16,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'x11'))
 import deals  # noqa: E402
+import scenarios  # noqa: E402
 import xsession  # noqa: E402
 from deals import DIALOG_LINES, GRID_TOP, MIDNIGHT, NOON, PITCH, SOLVED_DEAL  # noqa: E402
 from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, XSession, cell_box, cell_centre, scaled  # noqa: E402
@@ -139,6 +141,14 @@ class Program(xsession.Program):
     def key(self, *keys):
         self.wine.session.x('xdotool', 'key', '--clearmodifiers', *keys)
         time.sleep(0.3)
+
+    def choose(self, item):
+        """Opens "Game" on the menu bar and clicks `item` ("New" or "Exit")."""
+        x, y = self.state['form']['client_origin']
+        self.wine.session.x('xdotool', 'mousemove', str(x + 20), str(y - 10), 'click', '1')
+        time.sleep(0.5)
+        self.wine.session.x('xdotool', 'mousemove', str(x + 30), str(y + 10 + 20 * ('New', 'Exit').index(item)),
+                            'click', '1')
 
 
 def inked(pixel):
@@ -281,27 +291,6 @@ class WindowsProgram(Checks, InWine):
                       self.session.x('xprop', '-id', program.window, '_NET_WM_ICON', check=False))
         self.check_tiles(program, NOON)
 
-    def test_clicks_keys_menu_and_exit(self):
-        """A click slides a neighbour into the gap; Tab passes over the hidden tile of the gap and
-        Space slides the tile it reaches; "New" deals again, and "Exit" ends the program with 0."""
-        program = self.start(NOON)
-        program.click_cell(15)  # not next to the gap (cell 1)
-        program.click_cell(5)
-        self.wait_board(program, '10 5 2 4 / 15 0 14 6 / 9 1 3 7 / 13 8 11 12', 'no move')
-        # From the window itself: Button1 .. Button5, then over the gap's Button6 to Button7 (cell 6).
-        program.key(*['Tab'] * 6)
-        program.key('space')
-        self.wait_board(program, '10 5 2 4 / 15 14 0 6 / 9 1 3 7 / 13 8 11 12', 'Tab and Space moved no tile across the gap')
-        x, y = program.state['form']['client_origin']
-        self.session.x('xdotool', 'mousemove', str(x + 20), str(y - 10), 'click', '1')  # "Game" on the menu bar
-        time.sleep(0.5)
-        self.session.x('xdotool', 'mousemove', str(x + 30), str(y + 10), 'click', '1')  # "New"
-        self.wait_board(program, NOON.board, 'no new deal')
-        self.session.x('xdotool', 'mousemove', str(x + 20), str(y - 10), 'click', '1')
-        time.sleep(0.5)
-        self.session.x('xdotool', 'mousemove', str(x + 30), str(y + 30), 'click', '1')  # "Exit"
-        program.wait_exit(0)
-
     def won(self):
         program = self.start(SOLVED_DEAL)
         self.assertEqual(program.board(), SOLVED_DEAL.board)
@@ -351,53 +340,6 @@ class WindowsProgram(Checks, InWine):
                 self.assertEqual(wrong, [], f'tick {tick}: the gap does not show Image{picture + 1} at {wrong[:5]}')
                 program.close()
 
-    def test_win_answers(self):
-        """Tab and Shift+Tab go round the two buttons; Enter on the focused "&Yes" deals again (at
-        noon, so that the new gap is not the last cell, whose tile must show again); Alt+F4 on the
-        dialog answers cancel (the picture stays, the program goes on); then "N" in the next win's
-        dialog ends the program with 0."""
-        program, _ = self.won()
-        focused = lambda: [b['text'] for b in program.inspect()['dialog']['children'] if b['focused']]
-        program.key('Tab')
-        self.assertEqual(focused(), ['&No'])
-        program.key('Tab')
-        self.assertEqual(focused(), ['&Yes'])
-        program.key('shift+Tab')
-        self.assertEqual(focused(), ['&No'])
-        program.key('shift+Tab')
-        program.set_clock(NOON)
-        program.key('Return')
-        self.wait(lambda: (lambda s: not s['dialog'])(program.inspect()), program, 'the dialog stayed after Enter on "&Yes"')
-        self.wait_board(program, NOON.board, 'Enter on "&Yes" dealt no new board')
-        # The solved order once more, through "New".
-        program.set_clock(SOLVED_DEAL)
-        x, y = program.state['form']['client_origin']
-        self.session.x('xdotool', 'mousemove', str(x + 20), str(y - 10), 'click', '1')  # "Game" on the menu bar
-        time.sleep(0.5)
-        self.session.x('xdotool', 'mousemove', str(x + 30), str(y + 10), 'click', '1')  # "New"
-        self.wait_board(program, SOLVED_DEAL.board, '"New" dealt no new board')
-        program.click_cell(0)
-        self.wait(lambda: program.inspect()['dialog'], program, 'no second win dialog')
-        program.key('alt+F4')
-        state = self.wait(lambda: (lambda s: s if not s['dialog'] else None)(program.inspect()), program,
-                          'the dialog stayed after Alt+F4')
-        self.assertIsNone(program.process.poll(), 'the program ended on cancel')
-        self.assertTrue(state['form']['enabled'], 'the main window stays disabled after cancel')
-        self.assertEqual([t['text'] for t in program.tiles(state) if t['visible']], [], 'cancel keeps the whole picture')
-        program.click_cell(14)  # nothing there to click: no dialog, the program goes on
-        self.assertIsNone(program.inspect()['dialog'])
-        self.session.x('xdotool', 'windowactivate', '--sync', program.window, check=False)
-        program.key('alt+F4')
-        program.wait_exit(0)
-
-    def test_close_box_ends_with_zero(self):
-        """Alt+F4 on the main window ends the program at once with exit code 0."""
-        program = self.start()
-        self.session.x('xdotool', 'windowactivate', '--sync', program.window, check=False)
-        program.key('alt+F4')
-        program.wait_exit(0)
-
-
 class ScaledWindowsProgram(Checks, unittest.TestCase):
     """At 120 and 144 pixels per inch (Windows' 125 % and 150 %, the prefix's LogPixels)."""
 
@@ -438,6 +380,53 @@ class ScaledWindowsProgram(Checks, unittest.TestCase):
                 self.check_dialog(program, state)
                 program.key('Escape')
                 program.wait_exit(0)
+
+
+class WinePlayer(scenarios.Player):
+    """The scenarios under Wine: real input through xdotool (keys go to the window that is active:
+    the dialog while it is open; an answer is a click on the dialog's button), the
+    board and the dialog as the inspector sees them. A dialog's focused button counts only where it
+    is drawn as the default too, and with no dialog open the window must take input again."""
+
+    def __init__(self, test):
+        self.test = test
+
+    def start(self, deal):
+        self.program = self.test.start(deal)
+
+    def click(self, cell, tile):
+        self.program.click_cell(cell)
+
+    def keys(self, *keys):
+        self.program.key(*keys)
+
+    def answer(self, button):
+        dialog = self.program.inspect()['dialog']
+        left, top, width, height = next(c['rect'] for c in dialog['children'] if c['text'] == '&' + button)
+        x, y = dialog['client_origin']
+        self.test.session.x('xdotool', 'mousemove', str(x + left + width // 2), str(y + top + height // 2), 'click', '1')
+
+    def choose(self, item):
+        self.program.choose(item)
+
+    def board(self):
+        return self.program.board()
+
+    def dialog(self):
+        state = self.program.inspect()
+        dialog = state['dialog']
+        if dialog is None:
+            return None if state['form']['enabled'] else {'error': 'no dialog, and the window takes no input'}
+        buttons = sorted((c for c in dialog['children'] if c['class'] == 'Button'), key=lambda b: b['rect'][0])
+        focused = [b['text'].replace('&', '') + ('' if b['default'] else ' (not drawn as the default)')
+                   for b in buttons if b['focused']]
+        return {'title': dialog['title'],
+                'lines': tuple(line for c in dialog['children'] if c['class'] == 'Static' for line in c['text'].split('\r\n')),
+                'buttons': [b['text'].replace('&', '') for b in buttons],
+                'focused': focused[0] if len(focused) == 1 else focused}
+
+
+scenarios.add_tests(WindowsProgram, WinePlayer)
 
 
 if __name__ == '__main__':

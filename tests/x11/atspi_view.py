@@ -88,3 +88,15 @@ def board(pyatspi, window):
             client = button.parent.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
             origin = (client.x, client.y + deals.GRID_TOP)
     return deals.board(tiles, origin or (0, deals.GRID_TOP))
+
+
+def dialog(pyatspi, app):
+    """`app`'s win dialog as scenarios.Player.dialog() gives it, or None while none is open: its
+    title, its lines, its buttons from left to right and the one that has the focus."""
+    found = find_window(app, 'Zorvanka')
+    if found is None:
+        return None
+    buttons = sorted(showing_buttons(pyatspi, found), key=lambda b: b.queryComponent().getExtents(pyatspi.WINDOW_COORDS).x)
+    focused = [b.name for b in buttons if b.getState().contains(pyatspi.STATE_FOCUSED)]
+    return {'title': found.name, 'lines': tuple(line for label in labels(pyatspi, found) for line in label.split('\n')),
+            'buttons': [b.name for b in buttons], 'focused': focused[0] if len(focused) == 1 else focused}

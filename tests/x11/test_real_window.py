@@ -1,4 +1,5 @@
-"""The built game in a real X server with a window manager, driven by real input events."""
+"""The built game in a real X server with a window manager, driven by real input events: the
+player's scenarios (tests/scenarios.py), and what only a window under X11 shows."""
 import os
 import re
 import sys
@@ -6,18 +7,23 @@ import time
 import unittest
 
 sys.path[:0] = [os.path.dirname(__file__), os.path.join(os.path.dirname(__file__), '..')]  # xsession, deals
+import atspi_view  # noqa: E402
 import installed  # noqa: E402
-from deals import DAY, MIDNIGHT, NOON, SOLVED_DEAL, pictures  # noqa: E402
+import scenarios  # noqa: E402
+from deals import DAY, MIDNIGHT, NOON, pictures  # noqa: E402
 from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, Game, XSession, cell_box  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
 PICTURES = pictures()
+ACCESSIBLE = {'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'}
 
 
 class RealWindow(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = XSession()
+        global pyatspi
+        pyatspi = atspi_view.connect_session(cls.session)
 
     @classmethod
     def tearDownClass(cls):
@@ -70,29 +76,6 @@ class RealWindow(unittest.TestCase):
         shot = game.screenshot()
         return sorted({c for p in range(7) for c in range(16) if self.shows_picture(shot, menu, p, c)})
 
-    def expect_any_cells(self, game, menu, cells, what):
-        """Waits until `cells` show a picture, any of the seven."""
-        seen = []
-        def shown():
-            seen[:] = self.cells_showing_any_picture(game, menu)
-            return seen == cells
-        self.session.wait_for(shown, lambda: game.explain(f'{what} the picture shows in cells {seen}, not {cells}'),
-                              timeout=15)
-
-    def click_cell(self, game, menu, cell):
-        game.click_cell(cell, menu)
-
-    def dialog(self, game):
-        def find():
-            out = self.session.x('xdotool', 'search', '--onlyvisible', '--pid', str(game.process.pid), check=False)
-            for w in out.split():
-                if re.search(r'= "Zorvanka"$', game.prop('_NET_WM_NAME', w).strip()):
-                    return w
-            if game.process.poll() is not None:
-                raise AssertionError(game.explain(f'zorvanka ended with exit code {game.process.returncode}'))
-            return None
-        return self.session.wait_for(find, lambda: game.explain('the win dialog did not open'))
-
     # --- the tests ---
     def test_frame_title_and_position(self):
         """Title exactly "Zorvanka.", frame corner at (211, 348), client width 416, neither resizable nor maximisable."""
@@ -129,91 +112,13 @@ class RealWindow(unittest.TestCase):
         self.assertEqual(len(shot) - menu, CLIENT_HEIGHT)
         self.expect_cells(game, menu, picture, [NOON.gap])
 
-    def test_clicks_move_only_neighbours(self):
-        """A click on a tile next to the gap moves it; a click on any other tile does not, nor one
-        across the end of a row (cell 3 into a gap in cell 4)."""
-        game = self.start()
-        menu, picture = self.layout(game, game.screenshot())
-        for cell, gap in ((6, 1), (5, 5), (2, 5), (4, 4), (3, 4)):
-            self.click_cell(game, menu, cell)
-            self.expect_cells(game, menu, picture, [gap])
-
-    def test_keyboard_only_play(self):
-        """Tab passes over the gap (Button2) to a tile next to it, and Space slides that tile."""
-        game = self.start()
-        menu, picture = self.layout(game, game.screenshot())
-        game.key(*['Tab'] * 4)  # Button1 -> Button3, Button4, Button5, Button6 (cell 5)
-        game.key('space')
-        self.expect_cells(game, menu, picture, [5])
-
-    def test_win_then_escape_ends_with_zero(self):
-        """A won game shows the whole picture and the dialog titled "Zorvanka"; Esc answers No."""
-        game = self.start(SOLVED_DEAL)
-        shot = game.screenshot()
-        menu, picture = self.layout(game, shot, 15)
-        self.click_cell(game, menu, 0)
-        dialog = self.dialog(game)
-        self.expect_cells(game, menu, picture, list(range(16)))
-        self.session.x('xdotool', 'windowactivate', '--sync', dialog, check=False)
-        game.key('Escape')
-        game.wait_exit(0)
-
-    def no_dialog(self, game, what):
-        time.sleep(0.5)  # the dialog would open in the same click's handler, after the move shows
-        out = self.session.x('xdotool', 'search', '--onlyvisible', '--pid', str(game.process.pid), check=False)
-        titles = [game.title(w) for w in out.split()]
-        self.assertNotIn('Zorvanka', titles, game.explain(f'a win dialog {what}'))
-
-    def test_win_only_when_solved_then_yes_deals_again(self):
-        """Tile 15, then tile 12, slides into the gap of the solved deal without a win (the win
-        test reads cells 14 and 11 too); slid back, each wins. Yes brings the tiles back with a
-        new deal from the clock of that moment: the solved order again, then the noon board,
-        whose gap is not the last cell."""
-        game = self.start(SOLVED_DEAL)
-        menu, _ = self.layout(game, game.screenshot(), 15)
-        for cell, clock in ((14, SOLVED_DEAL), (11, NOON)):
-            self.click_cell(game, menu, cell)
-            self.expect_any_cells(game, menu, [cell], f'after a click on cell {cell}')
-            self.no_dialog(game, f'with the tile of cell {cell} out of place')
-            self.click_cell(game, menu, 15)
-            self.dialog(game)
-            game.set_clock(clock)
-            game.key('y')
-            self.expect_any_cells(game, menu, [clock.gap], 'after Yes')
-
-    def test_win_then_close_box_keeps_the_picture_until_new(self):
-        """Closing the dialog from its frame (Alt+F4) answers cancel: the picture stays whole until "New"."""
-        game = self.start(SOLVED_DEAL)
-        menu, picture = self.layout(game, game.screenshot(), 15)
-        self.click_cell(game, menu, 0)
-        dialog = self.dialog(game)
-        self.session.x('xdotool', 'windowactivate', '--sync', dialog, check=False)
-        game.key('alt+F4')
-        self.session.wait_for(lambda: game.prop('_NET_WM_NAME', dialog).find('Zorvanka') < 0, 'dialog still open')
-        time.sleep(0.3)
-        self.assertIsNone(game.process.poll(), game.explain('zorvanka ended after cancel'))
-        self.click_cell(game, menu, 5)
-        self.expect_cells(game, menu, picture, list(range(16)))
-        game.set_clock(NOON)
-        game.choose('New', menu)
-        self.expect_any_cells(game, menu, [NOON.gap], 'after "New"')
-
-    def test_exit_close_box_and_alt_f4_end_with_zero(self):
-        """"Exit", the frame's close box and Alt+F4 each end the program at once with exit code 0."""
-        game = self.start()
-        menu, _ = self.layout(game, game.screenshot())
-        game.choose('Exit', menu)
-        game.wait_exit(0)
-
+    def test_close_box_ends_with_zero(self):
+        """The frame's close box ends the program at once with exit code 0 ("Exit" and Alt+F4 are
+        the scenarios')."""
         game = self.start()
         x, y, width, _ = game.client_geometry()
         left, right, top, _ = game.frame_extents()
         self.session.x('xdotool', 'mousemove', str(x + width + right - 9), str(y - top // 2), 'click', '1')
-        game.wait_exit(0)
-
-        game = self.start()
-        self.session.x('xdotool', 'windowactivate', '--sync', game.window, check=False)
-        game.key('alt+F4')
         game.wait_exit(0)
 
     def test_deal_seeded_from_utc_whatever_the_zone(self):
@@ -223,6 +128,54 @@ class RealWindow(unittest.TestCase):
         self.addCleanup(game.close)
         menu, picture = self.layout(game, game.screenshot(), MIDNIGHT.gap)
         self.expect_cells(game, menu, picture, [MIDNIGHT.gap])
+
+
+class X11Player(scenarios.Player):
+    """The scenarios under X11: real input through xdotool (keys go to the window that is active,
+    activated first as a player's click would); the board read twice, from the screen (the cells
+    that show the picture, pixel for pixel, are the gap's) and through AT-SPI (the tiles' numbers
+    in their cells), and the dialog through AT-SPI."""
+
+    def __init__(self, test):
+        self.test, self.session = test, test.session
+
+    def start(self, deal):
+        self.program = Game(self.session, BINARY, deal, ACCESSIBLE)
+        self.test.addCleanup(self.program.close)
+        self.app = atspi_view.application(pyatspi, self.session, self.program)
+        self.window = atspi_view.window(pyatspi, self.session, self.program, self.app, 'Zorvanka.')
+        self.menu = self.program.menu_height()
+
+    def dialog_window(self):
+        out = self.session.x('xdotool', 'search', '--onlyvisible', '--pid', str(self.program.process.pid), check=False)
+        return next((w for w in out.split() if self.program.title(w) == 'Zorvanka'), None)
+
+    def click(self, cell, tile):
+        self.program.click_cell(cell, self.menu)
+
+    def keys(self, *keys):
+        self.session.x('xdotool', 'windowactivate', '--sync', self.dialog_window() or self.program.window, check=False)
+        self.program.key(*keys)
+
+    def answer(self, button):
+        node = atspi_view.tile(pyatspi, atspi_view.find_window(self.app, 'Zorvanka'), button)
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)  # X11 has one screen's coordinates
+        self.session.x('xdotool', 'mousemove', str(box.x + box.width // 2), str(box.y + box.height // 2), 'click', '1')
+
+    def choose(self, item):
+        self.program.choose(item, self.menu)
+
+    def board(self):
+        seen = atspi_view.board(pyatspi, self.window)
+        gaps = [c for c, n in enumerate(seen.replace('/', ' ').split()) if n == '0']
+        shown = self.test.cells_showing_any_picture(self.program, self.menu)
+        return seen if shown == gaps else f'{seen}, with the picture in cells {shown}'
+
+    def dialog(self):
+        return atspi_view.dialog(pyatspi, self.app)
+
+
+scenarios.add_tests(RealWindow, X11Player)
 
 
 if __name__ == '__main__':

@@ -2,7 +2,7 @@
 Chromium at device scales 1, 2 and 3, from the navigation to the first frame that shows the board
 painted, beside a plain page of sixteen buttons over an image (the browser's floor) at the same
 scale, runs interleaved in one browser; and Lighthouse's scores with its mobile preset, the page
-served on 127.0.0.1."""
+served on 127.0.0.1 as a web server sends it (gzip)."""
 import functools
 import gzip
 import http.server
@@ -85,12 +85,28 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Compressing(Quiet):
+    """Sends the page as a web server does: gzip -9 for a browser that accepts it (robots.txt and
+    anything else missing: 404)."""
+    def do_GET(self):
+        if self.path.split('?')[0] != '/index.html' or 'gzip' not in self.headers.get('Accept-Encoding', ''):
+            return super().do_GET()
+        with open(os.path.join(self.directory, 'index.html'), 'rb') as f:
+            data = gzip.compress(f.read(), 9, mtime=0)
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/html; charset=utf-8')
+        self.send_header('Content-Encoding', 'gzip')
+        self.send_header('Content-Length', str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+
 def lighthouse(page):
     """Lighthouse's four scores (0-100) and its timings for the page with its default (mobile)
-    settings, the page served by a server of our own on a free port of 127.0.0.1."""
+    settings, the page served (compressed) by a server of our own on a free port of 127.0.0.1."""
     folder = tempfile.mkdtemp(prefix='zv-bench-lighthouse-')
     shutil.copy(page, os.path.join(folder, 'index.html'))
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=folder))
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Compressing, directory=folder))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     try:
         report = os.path.join(folder, 'report.json')

@@ -21,7 +21,7 @@ static_assert(sizeof(TPageEvent) == sizeof(int) * (0
 #include "platform/web/page_codes.def"
                                                    ));
 
-// The key press a Key event reports.
+// The key press a KeyPress event reports.
 inline TKeyPress KeyPressOf(const TPageEvent& event) {
   TKeyPress press;
   switch (event.Key) {

@@ -1,4 +1,5 @@
-// What library.js calls: the page's functions for the program, the result of the page's script.
+// Zv, the result of the page's script: its functions that library.js and start.js call (ESLint holds
+// this list and their calls to each other).
 return {
   next, take, loadFont, fontHeight, screenSize,
   destroy, createForm, setFrame, setClientSize, closeForm, createButton, setDefault, createStrip, setParent, setBounds,

@@ -96,7 +96,8 @@ class SeleniumEngine:
                                 real input at viewport coordinates (CSS pixels), keys by name
       errors()                  the console's errors since the last call
       requests()                the URLs asked for since the last call, or None where unknown
-      set_viewport(w, h) -> bool, close()"""
+      close()
+    Chromium alone also offers set_viewport(w, h) and screenshot(path, clip)."""
 
     keys_press_buttons = True
 
@@ -342,10 +343,6 @@ class Firefox:
     def requests(self):
         return self.call('requests')
 
-    def set_viewport(self, width, height):
-        self.call('viewport', width, height, 1)
-        return True
-
     def close(self):
         try:
             if self.helper.poll() is None:
@@ -484,13 +481,6 @@ class WebKit(SeleniumEngine):
 
     def requests(self):
         return None
-
-    def set_viewport(self, width, height):
-        # The window's frame and tool bar around the view: what the window adds to the viewport.
-        inner = self.run('return [innerWidth, innerHeight];')
-        rect = self.driver.get_window_rect()
-        self.driver.set_window_rect(width=width + rect['width'] - inner[0], height=height + rect['height'] - inner[1])
-        return self.run('return [innerWidth, innerHeight];') == [width, height]
 
     def close(self):
         try:

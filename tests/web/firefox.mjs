@@ -24,7 +24,8 @@ const page = (await browser.pages())[0] ?? await browser.newPage();
 // each with its first time stamp: an entry is kept once.
 const seen = new Set();
 let logged = [];
-page.mainFrame().browsingContext.on('log', ({entry}) => {
+const context = page.mainFrame().browsingContext;
+context.on('log', ({entry}) => {
   const key = JSON.stringify([entry.timestamp, entry.type, entry.level, entry.text]);
   if (seen.has(key)) return;
   seen.add(key);
@@ -42,8 +43,10 @@ const settle = () => page.evaluate(() => new Promise((done) => setTimeout(() => 
   .catch(() => null);
 
 const operations = {
-  goto: (url) => page.goto(url, {waitUntil: 'load'}).then(() => null),
-  reload: () => page.reload({waitUntil: 'load'}).then(() => null),
+  // BiDi's own navigate and reload, which wait for the document's load: puppeteer's goto loses
+  // track of a page that Firefox showed from its back/forward cache and then waits out its time.
+  goto: (url) => context.navigate(url, 'complete').then(() => null),
+  reload: () => context.reload({wait: 'complete'}).then(() => null),
   run: (body, args) => call(body, args),
   click: (x, y) => page.mouse.click(x, y).then(settle),
   tap: (x, y) => page.touchscreen.tap(x, y).then(settle),

@@ -184,6 +184,7 @@ class PageCase(unittest.TestCase):
     def win(self):
         """Deals the solved order and clicks a tile that cannot move: the win dialog opens."""
         self.open(deals.SOLVED_DEAL)
+        self.assertBoard(deals.SOLVED_DEAL.board, 'the deal at %s UTC' % deals.SOLVED_DEAL.time)
         self.click_tile(0)
         return self.wait(self.dialog, 'the win dialog after a click on the solved board')
 
@@ -290,7 +291,7 @@ class PlayTest(PageCase):
                         'the tool bar strip has the focus')
 
 
-@engines('chromium', 'firefox')
+@engines()
 class TouchTest(PageCase):
     def test_touch(self):
         """A tap on a tile next to the gap slides it, as a click does."""
@@ -554,7 +555,7 @@ class AccessibilityTest(PageCase):
         self.assertEqual(buttons, list(range(1, 16)))
 
 
-@engines('chromium')
+@engines('chromium', 'firefox')
 class ScaleTest(PageCase):
     scale = 1.5
 
@@ -603,22 +604,23 @@ class NoWebAssemblyTest(PageCase):
         self.browser.errors()  # the runtime's own report of what it lacks
 
 
-@engines('chromium')
+@engines()
 class NetworkTest(PageCase):
     def test_no_request_and_the_policy_in_force(self):
         """Served over HTTP, the page asks for nothing but itself while it is played; its policy
         refuses a connection, an image from elsewhere and a script that is not its own."""
-        with Site(os.path.dirname(PAGE)) as site:
+        with Site(os.path.dirname(self.browser.page(PAGE))) as site:
             page = site.base + os.path.basename(PAGE)
             self.browser.requests()
             self.open(deals.MIDNIGHT, url=page)
             self.click_tile(6)
             self.assertBoard('4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
             self.assertEqual(site.requests, ['/' + os.path.basename(PAGE)])
-            self.assertEqual([u for u in self.browser.requests() if u.split(':')[0] in ('http', 'https', 'file', 'ws')],
-                             [page])
-            blocked = self.browser.driver.execute_async_script("""
-                const done = arguments[arguments.length - 1], base = arguments[0], seen = [];
+            asked = self.browser.requests()
+            if asked is not None:  # what the browser itself reports asking for, where it can
+                self.assertEqual([u for u in asked if u.split(':')[0] in ('http', 'https', 'file', 'ws')], [page])
+            blocked = self.run_js("""
+                const base = arguments[0], seen = [];
                 document.addEventListener('securitypolicyviolation', (e) => seen.push(e.effectiveDirective));
                 const image = new Image();
                 image.src = base + 'probe.png';
@@ -626,8 +628,9 @@ class NetworkTest(PageCase):
                 const script = document.createElement('script');
                 script.textContent = 'window.zvInjected = true;';
                 document.body.append(script);
-                fetch(base + 'probe').then(() => 'fetched', (e) => 'refused').then((fetched) =>
-                  setTimeout(() => done([fetched, !!window.zvInjected, seen.sort()]), 300));""", site.base)
+                return fetch(base + 'probe').then(() => 'fetched', () => 'refused').then((fetched) =>
+                  new Promise((done) => setTimeout(() => done([fetched, !!window.zvInjected, seen.sort()]), 300)));""",
+                                  site.base)
             self.assertEqual(blocked, ['refused', False, ['connect-src', 'img-src', 'script-src-elem']])
             self.assertEqual(site.requests, ['/' + os.path.basename(PAGE)])
             self.browser.errors()  # the refusals are reported there, as they should be

@@ -12,7 +12,6 @@ import os
 import re
 import select
 import shutil
-import signal
 import socket
 import subprocess
 import sys
@@ -33,7 +32,7 @@ FIREFOX = '/usr/bin/firefox-esr'
 WEBKITDRIVER = '/usr/bin/WebKitWebDriver'
 FIREFOX_HELPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'firefox.mjs')
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'x11'))
-from xsession import MARKER, marked_processes, stop  # noqa: E402
+from xsession import MARKER, end_marked, start_xvfb, stop  # noqa: E402
 
 
 def clock_source(wall_ms, tick_ms):
@@ -60,18 +59,6 @@ def chord(name):
     if any(m not in MODIFIERS for m in modifiers) or not (len(key) == 1 or key in SELENIUM_KEYS):
         raise ValueError('no such key: %r' % name)
     return modifiers, key
-
-
-def end_marked(marker):
-    """Kills whatever still runs with `marker` a few seconds after its browser was asked to quit."""
-    end = time.monotonic() + 5
-    while marked_processes(marker) and time.monotonic() < end:
-        time.sleep(0.05)
-    for pid, _ in marked_processes(marker):
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
 
 
 class BrowserError(AssertionError):
@@ -240,7 +227,7 @@ class Browser(SeleniumEngine):
         try:
             self.driver.quit()
         finally:
-            end_marked(self.marker)
+            end_marked(self.marker, self.name)
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
@@ -352,7 +339,7 @@ class Firefox:
                     pass
             stop(self.helper)
         finally:
-            end_marked(self.marker)
+            end_marked(self.marker, self.name)
             self.log.close()
             shutil.rmtree(self.profile, ignore_errors=True)
 
@@ -401,16 +388,7 @@ class WebKit(SeleniumEngine):
         for name in ('WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'DISPLAY'):
             env.pop(name, None)
         try:
-            read, write = os.pipe()
-            self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1600x1200x24',
-                                          '-nolisten', 'tcp'], pass_fds=[write], env=env,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(write)
-            with os.fdopen(read) as f:
-                number = f.readline().strip()
-            if not number:
-                raise BrowserError('webkit: Xvfb did not start')
-            env['DISPLAY'] = ':' + number
+            self.xvfb, env['DISPLAY'] = start_xvfb(env, 1600, 1200)
             self.start_driver(env)
             self.driver.set_window_rect(0, 0, width, height)
         except BaseException:
@@ -489,7 +467,7 @@ class WebKit(SeleniumEngine):
         finally:
             for process in (self.webdriver, self.xvfb):
                 stop(process)
-            end_marked(self.marker)
+            end_marked(self.marker, self.name)
             self.log.close()
             shutil.rmtree(self.tmp, ignore_errors=True)
 

@@ -182,6 +182,22 @@ def end_marked(marker, what):
         raise AssertionError(f'still running after {what} ended: ' + '; '.join(f'{pid} {command}' for pid, command in left))
 
 
+def start_xvfb(env, width, height, *options):
+    """An Xvfb of `width` x `height` with `env` on a display it picks free itself (-displayfd),
+    listening on no TCP port: (the process, its display ':N'). AssertionError if it did not start."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', f'{width}x{height}x24',
+                             '-nolisten', 'tcp', *options], pass_fds=[write], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number:
+        stop(xvfb)
+        raise AssertionError('Xvfb did not start')
+    return xvfb, ':' + number
+
+
 def start_session_bus(env):
     """A private D-Bus session bus: (process, address). Services it starts on demand (the
     accessibility bus among them) inherit `env`, marker included."""
@@ -253,16 +269,7 @@ class XSession:
         base = dict(os.environ, XDG_RUNTIME_DIR=self.tmp, **{MARKER: self.marker})
         for name in ('QT_QPA_PLATFORM', 'WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'DISPLAY'):
             base.pop(name, None)
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', f'{width}x{height}x24',
-                                      '-nolisten', 'tcp', '-noreset'], pass_fds=[write], env=base,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        if not number:
-            raise AssertionError('Xvfb did not start')
-        self.display = ':' + number
+        self.xvfb, self.display = start_xvfb(base, width, height, '-noreset')
         self.env = dict(base, DISPLAY=self.display)
         if self.resources:
             subprocess.run(['xrdb', '-merge'], input=self.resources, text=True, env=self.env, check=True, timeout=20)

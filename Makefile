@@ -61,11 +61,11 @@ fuzz:
 # Start-up, memory, response and decoding against sgt-fifteen, gnome-taquin and a bare Qt window.
 bench:
 	@scripts/setup.sh build bench
-	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZORVANKA_BENCH=ON >/dev/null
-	@cmake --build build-release -j $(JOBS)
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZORVANKA_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
 	@scripts/setup.sh web
 	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD) >/dev/null
-	timeout 1500 $(PYTHON) -W ignore bench/run.py build-release
+	timeout 1500 $(PYTHON) -W ignore bench/run.py build-bench
 
 screenshot: build
 	$(PYTHON) -W ignore scripts/screenshot.py $(BUILD)/app/zorvanka
@@ -120,4 +120,4 @@ uninstall:
 
 # Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-release build-fuzz build-deb
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-fuzz build-deb build-release

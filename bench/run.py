@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(ROOT, 'tests', 'x11'))
 from xsession import (CLIENT_HEIGHT, MIDNIGHT, SOLVED_DEAL, XSession, cell_centre, faked_clock, running,  # noqa: E402
                       scaled, terminate)
 
-BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build-release')
+BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build-bench')
 RUNS = int(os.environ.get('BENCH_RUNS', '15'))
 CLICKS = int(os.environ.get('BENCH_CLICKS', '60'))
 PROBE = os.path.join(BUILD, 'bench', 'bench-probe')

@@ -31,7 +31,7 @@ umask 022
 # Windows text: CRLF line ends.
 crlf() { sed 's/\r*$/\r/' "$@"; }
 cp "$exe" "$stage/zorvanka.exe"
-sed -e "s/@VERSION@/$version/g" -e "s/@LIBJPEG_VERSION@/$libjpeg_version/g" -e "s/@LIBJPEG_DEBIAN@/$libjpeg_debian/g" \
+sed -e "s/@VERSION@/$version/g" -e "s/@LIBJPEG_VERSION@/$libjpeg_version/g" -e "s/@LIBJPEG_DEBIAN@/$libjpeg_debian/g" -e "s/@LIBJPEG_DSC@/$(basename "$dsc")/g" \
   "$root/scripts/windows-readme.txt" | crlf >"$stage/README.txt"
 crlf "$root/LICENSE" >"$stage/LICENSE.txt"
 { cat "$libjpeg/LICENSE.md"; printf '\n\n'; cat "$libjpeg/README.ijg"; } | crlf >"$stage/LIBJPEG-TURBO.txt"
@@ -46,10 +46,10 @@ rm -f "$zip"
 touch -d "@$SOURCE_DATE_EPOCH" "$zip"
 
 # The installer; makensis takes the build's time from SOURCE_DATE_EPOCH, the files' times from the
-# staged copies.
+# staged copies. Its script is UTF-8 (the Russian texts).
 setup=$out/$name-setup.exe
 python3 "$root/resources/make-ico.py" "$root/resources/icon.xpm" "$out/dist/icon.ico"
-makensis -V1 -NOCD -DVERSION="$version" -DSTAGE="$stage" -DICON="$out/dist/icon.ico" -DOUTFILE="$setup" \
+makensis -V1 -NOCD -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DICON="$out/dist/icon.ico" -DOUTFILE="$setup" \
   "$root/scripts/windows-installer.nsi" || fail "makensis failed"
 touch -d "@$SOURCE_DATE_EPOCH" "$setup"
 

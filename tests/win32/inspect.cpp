@@ -2,7 +2,8 @@
 // Wine: the main window's title, frame, client area, screen origin, menu and program file; each
 // button's caption, visibility, place and focus; and the question box's title, text and buttons
 // while it is open, with where its text's ink lies when drawn whole; and the GDI and USER objects
-// the program's process holds.
+// the program's process holds. With --dialogs: the title and the texts of every visible dialog box
+// on the screen instead (an installer's pages).
 #include <windows.h>
 #include <winternl.h>
 
@@ -26,7 +27,11 @@ std::string Json(const std::wstring& text) {
     if (c == '"' || c == '\\') out += '\\', out += c;
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
-    else out += c;
+    else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else out += c;
   }
   return out + "\"";
 }
@@ -251,7 +256,45 @@ std::string ObjectsOf(HWND window) {
   return out;
 }
 
-int main() {
+// A window's whole text, asked of the window itself (an edit box's text is no caption).
+std::wstring WholeText(HWND window) {
+  wchar_t buffer[4096] = L"";
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 1000, &copied);
+  return buffer;
+}
+
+BOOL CALLBACK AddWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+// Every visible top-level dialog box (class #32770): its title, and each window inside it, at any
+// depth, with its class, whole text and visibility, in the order Windows keeps them.
+std::string Dialogs() {
+  std::vector<HWND> windows;
+  EnumWindows(AddWindow, reinterpret_cast<LPARAM>(&windows));
+  std::string out = "[";
+  bool first = true;
+  for (HWND window : windows) {
+    if (ClassOf(window) != L"#32770" || !IsWindowVisible(window)) continue;
+    std::vector<HWND> inside;
+    EnumChildWindows(window, AddWindow, reinterpret_cast<LPARAM>(&inside));
+    out += std::string(first ? "" : ",\n") + "{\"title\": " + Json(WholeText(window)) + ", \"windows\": [";
+    for (std::size_t i = 0; i < inside.size(); ++i)
+      out += std::string(i ? ",\n  " : "\n  ") + "{\"class\": " + Json(ClassOf(inside[i])) + ", \"text\": " +
+             Json(WholeText(inside[i])) + ", \"visible\": " + (IsWindowVisible(inside[i]) ? "true" : "false") + "}";
+    out += "]}";
+    first = false;
+  }
+  return out + "]";
+}
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--dialogs") {
+    std::printf("%s\n", Dialogs().c_str());
+    return 0;
+  }
   HWND form = FindWindowW(L"ZorvankaForm", nullptr);
   HWND dialog = FindWindowW(L"ZorvankaDialog", nullptr);
   HDC screen = GetDC(nullptr);

@@ -1,12 +1,15 @@
 """What a Windows user downloads (make windows-dist): the zip as it unpacks, and the installer run
 under Wine as an administrator would run it unattended: installed, started from the Start
-menu's target, closed, uninstalled, and nothing of it left."""
+menu's target, closed, uninstalled, and nothing of it left; and run by hand, page by page, in
+English and in Russian, as Windows' language chooses."""
 import email.utils
 import hashlib
+import json
 import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 import zipfile
@@ -23,6 +26,44 @@ ZIP = os.path.join(BUILD, f'{NAME}-win32.zip')
 SETUP = os.path.join(BUILD, f'{NAME}-setup.exe')
 TEXTS = ('LIBJPEG-TURBO.txt', 'LICENSE.txt', 'README.txt')
 UNINSTALL_KEY = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zorvanka'
+INSPECT = os.environ.get('ZORVANKA_INSPECT', '')
+SOURCE = f'{NAME}.tar.xz'
+
+# What the installer and the uninstaller say, page by page, in each of their languages, with the
+# Unix locale that makes it Windows' language under Wine.
+LANGUAGES = {
+    'English': {
+        'locale': 'en_US.UTF-8',
+        'caption': f'Zorvanka {VERSION} Setup',
+        'folder_heading': 'Choose Install Location',
+        'folder_text': 'Setup will install Zorvanka in the following folder. To install in a different folder, click '
+                       'Browse and select another folder. Click Install to start the installation.\r\n\r\n'
+                       'Zorvanka is free software under the GNU General Public License, version 2 or later. '
+                       f'Its source is the archive {SOURCE}, published beside this installer.',
+        'install': '&Install', 'cancel': 'Cancel',
+        'installed_heading': 'Installation Complete', 'close': '&Close',
+        'comments': f'The fifteen puzzle over a picture. Its source is the archive {SOURCE}, published beside the '
+                    'installer.',
+        'uninstall_caption': 'Zorvanka Uninstall', 'uninstall_heading': 'Uninstall Zorvanka',
+        'uninstall': '&Uninstall', 'uninstalled_heading': 'Uninstallation Complete',
+    },
+    'Russian': {
+        'locale': 'ru_RU.UTF-8',
+        'caption': f'Установка Zorvanka {VERSION}',
+        'folder_heading': 'Выбор папки установки',
+        'folder_text': 'Программа установит Zorvanka в указанную папку. Чтобы установить приложение в другую папку, '
+                       'нажмите кнопку "Обзор" и укажите ее. Нажмите кнопку "Установить", чтобы установить '
+                       'программу.\r\n\r\nZorvanka — свободная программа, распространяемая на условиях GNU General '
+                       'Public License версии 2 или более поздней. Её исходный код — архив '
+                       f'{SOURCE}, опубликованный там же, где и эта программа установки.',
+        'install': '&Установить', 'cancel': 'Отмена',
+        'installed_heading': 'Установка завершена', 'close': '&Закрыть',
+        'comments': f'Пятнашки на картинке. Исходный код — архив {SOURCE}, опубликованный там же, где и программа '
+                    'установки.',
+        'uninstall_caption': 'Удаление Zorvanka', 'uninstall_heading': 'Удаление Zorvanka',
+        'uninstall': 'Уд&алить', 'uninstalled_heading': 'Удаление завершено',
+    },
+}
 CHANGELOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'debian', 'changelog')
 
 
@@ -73,8 +114,10 @@ class Downloads(unittest.TestCase):
                 self.assertEqual(text.count(b'\n'), text.count(b'\r\n'), f'{name} has line ends other than CRLF')
                 self.assertGreater(text.count(b'\r\n'), 10, name)
             readme = archive.read(f'{NAME}/README.txt').decode('ascii')
-            self.assertIn('https://zorvanka.org/', readme)
-            self.assertIn(VERSION, readme)
+            # Where the source is, by the names of the files published beside the download.
+            words = ' '.join(readme.split())
+            self.assertIn(f'The source of this version is the archive {SOURCE}, published beside this download', words)
+            self.assertRegex(words, r'libjpeg-turbo_[0-9][^ ]*\.dsc and the files it names')
             self.assertIn('based in part on the work of the Independent JPEG Group', readme)
             self.assertIn('GNU GENERAL PUBLIC LICENSE', archive.read(f'{NAME}/LICENSE.txt').decode('ascii'))
         with open(os.path.join(BUILD, 'SHA256SUMS')) as f:
@@ -88,7 +131,8 @@ class Downloads(unittest.TestCase):
         uninstaller, run silently, takes away everything the installer brought."""
         session = XSession()
         self.addCleanup(session.close)
-        wine = Wine(session)
+        # Windows in English, whatever the locale the tests run in.
+        wine = Wine(session, extra_env={'LANG': 'C.UTF-8', 'LC_ALL': 'C.UTF-8'})
         self.addCleanup(wine.close)
         drive = os.path.join(wine.prefix, 'drive_c')
         before = files_under(drive)
@@ -121,7 +165,9 @@ class Downloads(unittest.TestCase):
         self.assertEqual({k: v for k, v in entry.items() if k != 'EstimatedSize'}, {
             'DisplayName': 'Zorvanka', 'DisplayVersion': VERSION, 'Publisher': 'The Zorvanka developers',
             'DisplayIcon': exe + ',0', 'InstallLocation': folder, 'UninstallString': f'"{folder}\\uninstall.exe"',
-            'QuietUninstallString': f'"{folder}\\uninstall.exe" /S', 'NoModify': '0x1', 'NoRepair': '0x1'})
+            'QuietUninstallString': f'"{folder}\\uninstall.exe" /S', 'NoModify': '0x1', 'NoRepair': '0x1',
+            'URLInfoAbout': f'{folder}\\README.txt', 'HelpLink': f'{folder}\\README.txt',
+            'Readme': f'{folder}\\README.txt', 'Comments': LANGUAGES['English']['comments']})
         self.assertLessEqual(abs(int(entry['EstimatedSize'], 16) - size_kb), 8, f'EstimatedSize for {size_kb} KB')
 
         program = Program(wine, None, exe)
@@ -146,18 +192,115 @@ class Downloads(unittest.TestCase):
         left = sorted(files_under(drive) - before)
         self.assertEqual(left, [], 'files the installer or uninstaller left behind')
 
+    def test_installer_by_hand(self):
+        """Run by hand in Windows in English and in Russian, the installer and its uninstaller speak
+        Windows' language: each page's caption, heading, text and buttons; the folder page says
+        where the source is; Enter installs, closes, uninstalls and closes again, and the uninstall
+        entry's comment is in that language too."""
+        locales = tempfile.mkdtemp(prefix='zorvanka-locales-')
+        self.addCleanup(subprocess.run, ['rm', '-rf', locales])
+        for language, said in LANGUAGES.items():
+            # From Debian's locale sources (the locales package), into a folder of the test's own.
+            made = subprocess.run(['localedef', '-i', said['locale'].split('.')[0], '-f', 'UTF-8',
+                                   os.path.join(locales, said['locale'])], capture_output=True, text=True, timeout=120)
+            if not os.path.isfile(os.path.join(locales, said['locale'], 'LC_CTYPE')):
+                raise AssertionError(f'localedef could not make {said["locale"]} (the locales package?): {made.stderr}')
+            with self.subTest(language=language):
+                session = XSession()
+                self.addCleanup(session.close)
+                wine = Wine(session, extra_env={'LANG': said['locale'], 'LC_ALL': said['locale'], 'LOCPATH': locales})
+                self.addCleanup(wine.close)
+                self.by_hand(session, wine, said)
+
+    def by_hand(self, session, wine, said):
+        setup = subprocess.Popen(['wine', SETUP], env=wine.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: setup.poll() is not None or setup.kill())
+        page = self.page(session, wine, said['caption'], said['folder_heading'])
+        self.assertEqual(self.texts(page, 'Static', said['folder_text'][:20]), [said['folder_text']])
+        self.assertIn(said['install'], self.texts(page, 'Button'))
+        self.assertIn(said['cancel'], self.texts(page, 'Button'))
+        self.press(session, said['caption'], 'Return')
+        page = self.page(session, wine, said['caption'], said['installed_heading'])
+        self.assertIn(said['close'], self.texts(page, 'Button'))
+        self.press(session, said['caption'], 'Return')
+        setup.wait(60)
+        self.assertEqual(setup.returncode, 0, 'the installer ended with an error')
+
+        entry = self.registry(wine)
+        self.assertIsNotNone(entry, 'no uninstall entry after installing')
+        self.assertEqual(entry['Comments'], said['comments'])
+
+        # The uninstaller goes on as a copy of itself in the temporary folder (which would hold
+        # captured output open).
+        uninstaller = subprocess.Popen(['wine', entry['UninstallString'].strip('"')], env=wine.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: uninstaller.poll() is not None or uninstaller.kill())
+        page = self.page(session, wine, said['uninstall_caption'], said['uninstall_heading'])
+        self.assertIn(said['uninstall'], self.texts(page, 'Button'))
+        self.assertIn(said['cancel'], self.texts(page, 'Button'))
+        self.press(session, said['uninstall_caption'], 'Return')
+        page = self.page(session, wine, said['uninstall_caption'], said['uninstalled_heading'])
+        self.assertIn(said['close'], self.texts(page, 'Button'))
+        self.press(session, said['uninstall_caption'], 'Return')
+        session.wait_for(lambda: self.registry(wine) is None, 'the uninstall entry is still there', timeout=60)
+
+    @staticmethod
+    def dialogs(wine):
+        """The visible dialog boxes' titles and windows, as the inspector sees them."""
+        try:
+            done = subprocess.run(['wine', INSPECT, '--dialogs'], env=wine.env, capture_output=True, timeout=30)
+        except subprocess.TimeoutExpired:  # a window that answered late, while the installer was busy
+            return []
+        return json.loads(done.stdout.decode('utf-8')) if done.returncode == 0 else []
+
+    def page(self, session, wine, caption, heading):
+        """The dialog titled `caption` once it shows the page headed `heading`."""
+        def shown():
+            for dialog in self.dialogs(wine):
+                # NSIS puts a page's subcaption, here a space, after the caption.
+                if dialog['title'] == caption + ' ' and heading in self.texts(dialog, 'Static'):
+                    return dialog
+            return None
+        return session.wait_for(shown, lambda: f'no page "{heading}" in a window "{caption}"; the dialogs: '
+                                               f'{json.dumps(self.dialogs(wine), ensure_ascii=False)}', timeout=90)
+
+    @staticmethod
+    def texts(dialog, kind, start=''):
+        """The texts of the visible windows of class `kind` in `dialog` (those that begin with `start`)."""
+        return [w['text'] for w in dialog['windows'] if w['class'] == kind and w['visible'] and
+                w['text'].startswith(start)]
+
+    @staticmethod
+    def press(session, caption, key):
+        """`key` pressed, with real input, in the window titled `caption` (its default button)."""
+        window = session.wait_for(lambda: session.x('xdotool', 'search', '--onlyvisible', '--name',
+                                                    '^' + re.escape(caption) + ' $', check=False).split(),
+                                  f'no window "{caption}" on the X screen')[0]
+        session.x('xdotool', 'windowactivate', '--sync', window, check=False)
+        session.x('xdotool', 'key', '--clearmodifiers', key)
+
     @staticmethod
     def registry(wine):
-        """The uninstall entry's values by name (as reg query writes them), or None."""
-        done = subprocess.run(['wine', 'reg', 'query', UNINSTALL_KEY], env=wine.env, capture_output=True, text=True,
-                              timeout=60)
-        if done.returncode != 0:
-            return None
+        """The uninstall entry's values by name (text as it is, a number as reg query writes it: 0x1),
+        or None. reg export writes UTF-16 whatever the console's code page, so Russian comes through."""
+        handle, exported = tempfile.mkstemp(prefix='zorvanka-entry-', suffix='.reg')
+        os.close(handle)
+        try:
+            done = subprocess.run(['wine', 'reg', 'export', UNINSTALL_KEY, 'Z:' + exported.replace('/', '\\'), '/y'],
+                                  env=wine.env,
+                                  capture_output=True, timeout=60)
+            if done.returncode != 0:
+                return None
+            with open(exported, encoding='utf-16') as f:
+                lines = f.read().splitlines()
+        finally:
+            os.unlink(exported)
         values = {}
-        for line in done.stdout.splitlines():
-            m = re.match(r'\s+(\S+)\s+REG_\w+\s+(.*)$', line)
+        for line in lines:
+            m = re.match(r'"((?:[^"\\]|\\.)*)"=(?:"((?:[^"\\]|\\.)*)"|dword:([0-9a-f]{8}))$', line)
             if m:
-                values[m.group(1)] = m.group(2).strip()
+                name, text, number = m.groups()
+                values[name] = re.sub(r'\\(.)', r'\1', text) if number is None else hex(int(number, 16))
         return values
 
 

@@ -28,12 +28,14 @@ INSPECT = os.environ.get('ZORVANKA_INSPECT', '')
 class Wine:
     """A Wine prefix of its own in an X session, at `ppi` pixels per inch (the prefix's LogPixels,
     as Windows' display scale sets it), with the fonts a Windows system has: Wine's raster
-    "MS Sans Serif" for 96 and for 120 pixels per inch in C:\\Windows\\Fonts."""
+    "MS Sans Serif" for 96 and for 120 pixels per inch in C:\\Windows\\Fonts. `extra_env` is
+    added to every Wine process's environment (a locale, say: Wine takes Windows' language from it)."""
 
-    def __init__(self, session, ppi=96):
+    def __init__(self, session, ppi=96, extra_env=None):
         self.session = session
         self.prefix = tempfile.mkdtemp(prefix='zorvanka-wine-')
-        self.env = dict(session.env, WINEPREFIX=self.prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=')
+        self.env = dict(session.env, WINEPREFIX=self.prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=',
+                        **(extra_env or {}))
         subprocess.run(['wineboot', '--init'], env=self.env, check=True, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(['wineserver', '--wait'], env=self.env, timeout=120)

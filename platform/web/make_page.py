@@ -80,7 +80,7 @@ def codes_js(path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    for name in ('shell', 'style', 'codes', 'start', 'runtime', 'module', 'font', 'out'):
+    for name in ('shell', 'style', 'codes', 'start', 'runtime', 'module', 'font', 'version', 'out'):
         parser.add_argument('--' + name, required=True)
     parser.add_argument('scripts', nargs='+', help="the page's files, in order")
     args = parser.parse_args()
@@ -108,7 +108,7 @@ def main():
         "form-action 'none'",
     ])
     page = read(args.shell)
-    for mark, value in (('@CSP@', policy), ('@STYLE@', css), ('@SCRIPT@', script)):
+    for mark, value in (('@VERSION@', args.version), ('@CSP@', policy), ('@STYLE@', css), ('@SCRIPT@', script)):
         if page.count(mark) != 1:
             sys.exit('make_page: %s must stand once in %s' % (mark, args.shell))
         page = page.replace(mark, value)

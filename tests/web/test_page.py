@@ -18,6 +18,7 @@ from browser import ENGINES, BrowserError  # noqa: E402
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
 ENGINE = os.environ.get('ZORVANKA_ENGINE', 'chromium')
+VERSION = os.environ.get('ZORVANKA_VERSION', '')
 DAY_MS = 20446 * 86400 * 1000  # 2026-12-24 00:00 UTC: only the time of day seeds a deal
 # The browsers' time zone, 5 h 45 min east of UTC: a deal from the local time of day differs
 # from every deal the tests expect.
@@ -427,10 +428,16 @@ class MenuTest(PageCase):
         self.assertBoard('4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
 
     def test_close_box(self):
-        """The window's close box ends the program too."""
+        """The window's close box ends the program too; the end page says where the source is,
+        by the name of the archive published beside the page."""
         self.open()
+        source_shows = "return document.getElementById('zv-source').checkVisibility()"
+        self.assertFalse(self.run_js(source_shows), 'the source note shows while Zorvanka runs')
         self.click('.zv-window .zv-box[aria-label=Close]')
         self.assertEqual(self.wait(self.ended, 'the end page after the close box'), ['Zorvanka has ended.', '0'])
+        self.assertTrue(self.run_js(source_shows), 'the end page does not show the source note')
+        self.assertIn(f'archive zorvanka-{VERSION}.tar.xz, ',
+                      self.run_js("return document.getElementById('zv-source').textContent"))
 
 
 class Site:

@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 # Debian's Python, the one CMake finds too (not a pyenv or virtual environment first on PATH).
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install uninstall deb windows test-windows windows-dist screenshot-windows web test-web reproducible clean
+.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install uninstall deb windows test-windows windows-dist screenshot-windows web test-web release reproducible clean
 
 all: build
 
@@ -111,6 +111,14 @@ test-web: web
 	@scripts/setup-npm.sh
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# One release of this commit in $(DIST)/zorvanka-VERSION/: the source archive (which must build and
+# pass its tests that need no display on its own), the Debian source and binary packages, the
+# Windows zip and installer, the web page, libjpeg-turbo's Debian source and one SHA256SUMS.
+DIST ?= build-release
+release: deb windows-dist web
+	@scripts/setup.sh build test deb
+	scripts/release.sh $(CURDIR)/$(DIST) $(CURDIR)/build-deb $(CURDIR)/$(WIN_BUILD) $(CURDIR)/$(WEB_BUILD)
+
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -120,4 +128,4 @@ uninstall:
 
 # Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-fuzz build-deb build-release
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-fuzz build-deb $(DIST)

@@ -2,10 +2,11 @@
 # make reproducible: builds this commit twice, from two clean clones that differ in everything a
 # build must not depend on, and compares every artefact bit for bit (diffoscope shows what differs).
 #   scripts/reproducible.sh [TARGET...]   (default: every target below that the Makefile has)
-# Exits 1 when an artefact differs or is missing, 2 when a build fails.
+# Exits 1 when an artefact differs or is missing, 2 when a build fails. Each run works in a folder
+# of its own under $TMPDIR (/tmp), so that runs at the same time never meet; it is taken away when
+# every artefact is identical, and kept, with the builds' logs and diffoscope's reports, otherwise.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=${REPRODUCIBLE_DIR:-/tmp/zorvanka-reproducible}
 commit=$(git -C "$root" rev-parse HEAD)
 version=$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' "$root/debian/changelog")
 upstream=${version%-*}
@@ -20,7 +21,10 @@ artefacts=(
   "windows-dist  build-windows/zorvanka-${upstream}-win32.zip"
   "windows-dist  build-windows/zorvanka-${upstream}-setup.exe"
   "web           build-web/zorvanka.html"
+  "release       build-release/zorvanka-${upstream}/"
 )
+# A folder ("path/") stands for every file in it: the two builds must hold the same names, each
+# the same bytes.
 
 # The targets to build: those asked for, or every one of the table's that the Makefile has.
 targets=("$@")
@@ -44,7 +48,16 @@ faketime_lib=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/faketime/libfake
 [ -f /usr/share/zoneinfo/Pacific/Kiritimati ] ||
   { echo "reproducible: no zone Pacific/Kiritimati (tzdata): run scripts/setup.sh reproducible" >&2; exit 2; }
 
-rm -rf "$work"
+work=$(mktemp -d "${TMPDIR:-/tmp}/zorvanka-reproducible.XXXXXX")
+finish() {
+  local status=$?
+  if [ "$status" -eq 0 ]; then
+    rm -rf "$work"
+  else
+    echo "reproducible: the builds, their logs and the reports stay in $work" >&2
+  fi
+}
+trap finish EXIT
 mkdir -p "$work/locale"
 # The second build's locale, made from Debian's locale sources (the locales package) into a folder
 # of its own, so that nothing of the system's configuration changes.
@@ -107,12 +120,27 @@ extract() {
   esac
 }
 
-status=0
-mkdir -p "$work/compare"
+# The files to compare, "target path" each: a folder's files are those either build wrote there.
+compared=()
 for line in "${artefacts[@]}"; do
   read -r t path <<<"$line"
   [[ " ${targets[*]} " == *" $t "* ]] || continue
-  name=$(basename "${path//:/__}")
+  if [[ $path != */ ]]; then
+    compared+=("$t $path")
+    continue
+  fi
+  files=$(for clone in "$a" "$b"; do
+            if [ -d "$clone/$path" ]; then (cd "$clone/$path" && find . -type f -printf '%P\n'); fi
+          done | LC_ALL=C sort -u)
+  [ -n "$files" ] || files="."  # an empty or missing folder is reported missing
+  while IFS= read -r f; do compared+=("$t $path$f"); done <<<"$files"
+done
+
+status=0
+mkdir -p "$work/compare"
+for line in "${compared[@]}"; do
+  read -r t path <<<"$line"
+  name=$(printf '%s' "$path" | tr '/:' '__')
   fa=$work/compare/a-$name fb=$work/compare/b-$name
   if ! extract "$a/$path" "$fa" 2>/dev/null || ! extract "$b/$path" "$fb" 2>/dev/null; then
     echo "MISSING    $path (make $t wrote no such file)"

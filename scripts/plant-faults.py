@@ -1,0 +1,124 @@
+"""Plants faults by hand into a scratch copy of this commit, one at a time, and runs the test a
+developer would expect to catch each: prints which fault, which test, whether it failed, in how
+many seconds, and the first line of what it said. Not part of CI (it takes many minutes).
+    /usr/bin/python3 scripts/plant-faults.py [NAME...]   (default: every fault below)"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# How each back end's build is made in the copy, and where its tests run.
+BUILDS = {
+    'qt': (['sh', '-c', 'cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && cmake --build build -j8'], 'build'),
+    'windows': (['make', 'windows-dist'], 'build-windows'),
+    'web': (['sh', '-c', 'make web && scripts/setup-npm.sh'], 'build-web'),
+}
+# name, back end, file, the text it holds, what the fault makes of it, the tests (ctest -R).
+FAULTS = [
+    ('GDI leak in the paint handler', 'windows', 'platform/win32/peers.cpp',
+     'GdiCanvas canvas(BeginPaint(window, &area));',
+     'GdiCanvas canvas(BeginPaint(window, &area)); CreateSolidBrush(RGB(1, 2, 3));', '^wine_gui_objects$'),
+    ('the win dialog\'s font never deleted', 'windows', 'platform/win32/dialog.cpp',
+     '  DeleteObject(state.font);\n', '', '^wine_gui_objects$'),
+    ('the win dialog hidden, not destroyed', 'windows', 'platform/win32/dialog.cpp',
+     'DestroyWindow(state.window);', 'ShowWindow(state.window, SW_HIDE);', '^wine_gui_objects$'),
+    ('zip entries a day after the changelog', 'windows', 'scripts/windows-dist.sh',
+     'find "$out/dist" -exec touch -h -d "@$SOURCE_DATE_EPOCH"',
+     'find "$out/dist" -exec touch -h -d "@$((SOURCE_DATE_EPOCH + 86400))"', '^windows_downloads$'),
+    ('build path left in the binary', 'qt', 'CMakeLists.txt',
+     'set(ZORVANKA_PREFIX_MAP "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.")', 'set(ZORVANKA_PREFIX_MAP "")', '^install$'),
+    ('WM_CLASS "zorvanka", "Zorvanka"', 'qt', 'platform/qt/backend.cpp',
+     'setApplicationName(QStringLiteral("zorvanka"))', 'setApplicationName(QStringLiteral("Zorvanka"))', '^real_window$'),
+    ('desktop entry without LogicGame', 'qt', 'desktop/org.zorvanka.Zorvanka.desktop',
+     'Categories=Game;LogicGame;', 'Categories=Game;', '^install$'),
+    ('start-up thread not joined', 'qt', 'platform/qt/backend.cpp',
+     'const std::future<void> fonts = LoadFontConfiguration();',
+     'static std::future<void> fonts; fonts = LoadFontConfiguration();', '^test_startup$',
+     ('    fonts.wait();\n', '')),
+    ('every picture decoded when set', 'qt', 'platform/controls.cpp',
+     '  state_ = State::Pending;\n  Invalidate();', '  state_ = State::Pending;\n  (void)Bitmap();\n  Invalidate();',
+     '^test_window$'),
+    ('every view paints the first picture', 'qt', 'platform/controls.cpp',
+     'if (const TRgbImage* picture = Painted()) canvas.DrawBitmap',
+     'static const TRgbImage* first = Painted(); if (const TRgbImage* picture = first) canvas.DrawBitmap',
+     '^test_soak$'),
+    ('the dialog in the general font', 'qt', 'platform/qt/fonts.cpp',
+     'return QApplication::font("QMessageBoxLabel");', 'return QApplication::font();', '^test_dialog$'),
+    ('the close box answers No', 'qt', 'platform/qt/dialog.cpp',
+     'void reject() override { done(mrCancel); }', 'void reject() override { done(mrNo); }', '^test_moves$'),
+    ('the filter half a pixel off', 'qt', 'platform/graphics.cpp',
+     'const double centre = (i + 0.5) * scale - 0.5;', 'const double centre = i * scale;', '^(test_toolkit|scales)$'),
+    ('the filter\'s weights not normalised', 'qt', 'platform/graphics.cpp',
+     'weights[static_cast<std::size_t>(j - from)] / sum', 'weights[static_cast<std::size_t>(j - from)] / (sum + 0.1)',
+     '^(test_toolkit|scales)$'),
+    ('the deal from local time, not UTC', 'web', 'platform/rtl/clock_posix.cpp',
+     'gmtime_r(&seconds, &utc);', 'localtime_r(&seconds, &utc);', '^web_'),
+    ('"Start again" does nothing', 'web', 'platform/web/page/ending.js',
+     "again.addEventListener('click', () => location.reload());", "again.addEventListener('click', () => {});", '^web_'),
+]
+# The first line of a failure that says what went wrong.
+SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*)')
+
+
+def run(command, cwd, log):
+    started = time.monotonic()
+    done = subprocess.run(command, cwd=cwd, stdout=log, stderr=subprocess.STDOUT, timeout=1800)
+    return done.returncode, time.monotonic() - started
+
+
+def main(names):
+    scratch = tempfile.mkdtemp(prefix='zorvanka-plant-')
+    copy = os.path.join(scratch, 'src')
+    subprocess.run(['git', '-C', ROOT, 'worktree', 'add', '-q', '--detach', copy, 'HEAD'], check=True)
+    # The web tests' tools, as this checkout has them installed (else setup-npm.sh installs them).
+    tools = os.path.join(ROOT, 'tools', 'node_modules')
+    if os.path.isdir(tools):
+        os.symlink(tools, os.path.join(copy, 'tools', 'node_modules'))
+    env_run = os.environ.setdefault('ZORVANKA_TEST_RUN', f'plant-{os.getpid()}')
+    print(f'scratch copy {copy}, run {env_run}')
+    rows = []
+    try:
+        for name, backend, path, old, new, tests, *more in FAULTS:
+            if names and name not in names:
+                continue
+            target = os.path.join(copy, path)
+            with open(target) as f:
+                original = f.read()
+            planted = original
+            for a, b in [(old, new), *more]:
+                if planted.count(a) != 1:
+                    sys.exit(f'plant-faults: "{name}": {path} does not hold {a!r} once')
+                planted = planted.replace(a, b)
+            with open(target, 'w') as f:
+                f.write(planted)
+            with tempfile.TemporaryFile('w+') as log:
+                built, _ = run(BUILDS[backend][0], copy, log)
+                if built:
+                    log.seek(0)
+                    sys.exit(f'plant-faults: "{name}" does not build:\n{log.read()[-3000:]}')
+                log.seek(0)
+                log.truncate()
+                code, seconds = run(['ctest', '--output-on-failure', '-R', tests], os.path.join(copy, BUILDS[backend][1]), log)
+                log.seek(0)
+                said = log.read()
+            with open(target, 'w') as f:
+                f.write(original)
+            caught = code != 0
+            failed = sorted(set(re.findall(r'\d+ - (\S+) \((?:Failed|Timeout)\)', said)))
+            first = next((m.group(1) for m in SAYS.finditer(said)), '') if caught else ''
+            rows.append((name, ', '.join(failed) or tests, caught, seconds, first))
+            print(f'{name} | {", ".join(failed) or tests} | {"caught" if caught else "NOT caught"} | {seconds:.0f} s | {first[:160]}',
+                  flush=True)
+    finally:
+        subprocess.run(['git', '-C', ROOT, 'worktree', 'remove', '--force', copy], check=False)
+        shutil.rmtree(scratch, ignore_errors=True)
+    missed = [r[0] for r in rows if not r[2]]
+    print(f'{len(rows) - len(missed)} of {len(rows)} caught' + (f'; not caught: {", ".join(missed)}' if missed else ''))
+
+
+if __name__ == '__main__':
+    main(sys.argv[1:])

@@ -118,6 +118,7 @@ class Downloads(unittest.TestCase):
             words = ' '.join(readme.split())
             self.assertIn(f'The source of this version is the archive {SOURCE}, published beside this download', words)
             self.assertRegex(words, r'libjpeg-turbo_[0-9][^ ]*\.dsc and the files it names')
+            self.assertNotIn('://', words, 'the read-me sends its reader to an address, which a copy cannot keep true')
             self.assertIn('based in part on the work of the Independent JPEG Group', readme)
             self.assertIn('GNU GENERAL PUBLIC LICENSE', archive.read(f'{NAME}/LICENSE.txt').decode('ascii'))
         with open(os.path.join(BUILD, 'SHA256SUMS')) as f:

@@ -105,6 +105,12 @@ class TPaintEvents {
   ~TPaintEvents() = default;
 };
 
+// The keys a form's keyboard rules may take: KeyPressed takes no other, and none with Alt or
+// Control held. A back end that must decide whether the window system's own action for a key
+// happens before the toolkit has seen the key (the browser's, whose default actions are cancelled
+// at once while the program reads the key later) keeps the system's action for every other key.
+bool FormRulesMayTake(TKey key);
+
 // A form's top-level window.
 class TFormEvents : public TPaintEvents {
  public:
@@ -230,6 +236,9 @@ struct TDialogLayout {
   };
   String Title;
   std::vector<String> Lines;  // the text, line by line, leading spaces kept
+  // The text's language as a BCP 47 tag ("ru"), or "" where it is not known: a back end whose
+  // screen reader reads by language (the browser's) tells it.
+  String Language;
   TRect TextBounds;  // the lines, left-aligned in the message font, one under the other
   int WrapWidth = 0;  // > 0: each also wrapped at word breaks to this width (TextBounds holds the result)
   TSize Client;

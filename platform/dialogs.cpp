@@ -21,6 +21,17 @@ char AccessKeyOf(const String& caption) {
   const char c = caption[amp + 1];
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
+
+// The program speaks English and Russian: a text with a Cyrillic letter (code page 1251's
+// 0xC0-0xFF, Ё and ё) is Russian, one without is left unnamed.
+String TextLanguage(const std::vector<String>& lines) {
+  for (const String& line : lines)
+    for (const char c : line) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 0xC0 || byte == 0xA8 || byte == 0xB8) return "ru";
+    }
+  return "";
+}
 }  // namespace
 
 TMessageDialog::TMessageDialog(String title, const String& message, const TMsgDlgButtons& buttons)
@@ -77,6 +88,7 @@ TDialogLayout TMessageDialog::Layout(TBackend& backend) const {
   TDialogLayout layout;
   layout.Title = title_;
   layout.Lines = lines_;
+  layout.Language = TextLanguage(lines_);
   TSize text = backend.MessageTextSize(lines_, 0);
   const int limit = backend.ScreenSize().Width / 2;
   if (text.Width > limit) {  // only a line wider than half the screen wraps

@@ -105,8 +105,22 @@ void TForm::Shown(bool minimised) {
   CallHandler(OnActivate, this);
 }
 
+bool FormRulesMayTake(TKey key) {
+  switch (key) {
+    case TKey::Return:
+    case TKey::Tab:
+    case TKey::Left:
+    case TKey::Right:
+    case TKey::Up:
+    case TKey::Down:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool TForm::KeyPressed(const TKeyPress& key) {
-  if (key.Alt || key.Control) return false;
+  if (key.Alt || key.Control) return false;  // (FormRulesMayTake lists the keys below)
   switch (key.Key) {
     case TKey::Return:
       if (auto* button = dynamic_cast<TButton*>(ActiveControl())) {

@@ -121,6 +121,26 @@ class TestToolkit : public QObject {
     QCOMPARE(board.focused(), QStringLiteral("B1"));
   }
 
+  // FormRulesMayTake names exactly the keys the rules take, with any Shift and without Alt or
+  // Control: a back end that decides from it before the rules run (the page) agrees with them.
+  void formKeysAreDeclared() {
+    for (int k = static_cast<int>(TKey::Other); k <= static_cast<int>(TKey::Letter); ++k) {
+      const TKey key = static_cast<TKey>(k);
+      bool taken = false;
+      for (int held = 0; held < 8; ++held) {
+        Board board;
+        board.form.SelectNext(nullptr, true, true);
+        TKeyPress press{key, key == TKey::Letter ? 'Y' : '\0', (held & 1) != 0, (held & 2) != 0, (held & 4) != 0};
+        const bool took = board.window().KeyPressed(press);
+        QVERIFY2(!took || (FormRulesMayTake(key) && !press.Alt && !press.Control),
+                 qPrintable(QStringLiteral("key %1 with modifiers %2 taken but not declared").arg(k).arg(held)));
+        taken |= took;
+      }
+      QVERIFY2(taken == FormRulesMayTake(key), qPrintable(QStringLiteral("key %1 declared %2, taken %3")
+                                                              .arg(k).arg(FormRulesMayTake(key)).arg(taken)));
+    }
+  }
+
   // The focused button, and only it, is drawn as the default: wherever the focus goes (Tab, the
   // arrows onto the strip, a hidden button handing it to the form), and however it got there.
   void defaultFollowsTheFocus() {
@@ -425,6 +445,23 @@ class TestToolkit : public QObject {
     QCOMPARE(QStringLiteral("%1 %2").arg(layout.Client.Width).arg(layout.Client.Height), client);
     QCOMPARE(layout.Title, String("Zorvanka"));
     QCOMPARE(layout.Buttons[0].Caption + layout.Buttons[1].Caption, String("&Yes&No"));
+  }
+
+  // A dialog with a Cyrillic letter (code page 1251) anywhere in its text is in Russian.
+  void dialogLanguage_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QByteArray("Play again?\rYes or no") << "";
+    QTest::newRow("Russian on its second line") << QByteArray("1 2 3\r\xC5\xF9\xE5?") << "ru";
+    QTest::newRow("Io alone") << QByteArray("\xA8") << "ru";
+    QTest::newRow("io alone") << QByteArray("\xB8") << "ru";
+    QTest::newRow("other letters of the code page") << QByteArray("\x80\xA9\xBF") << "";
+  }
+  void dialogLanguage() {
+    QFETCH(QByteArray, message);
+    QFETCH(QString, language);
+    const TDialogLayout layout = TMessageDialog("Zorvanka", message.toStdString(), {mbOK}).Layout(Backend());
+    QCOMPARE(QString::fromStdString(layout.Language), language);
   }
 
   // The dialog goes over the active form, else over the main form; the keys go to the dialog.

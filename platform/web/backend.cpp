@@ -75,7 +75,14 @@ Utf8Texts Utf8Lines(const std::vector<String>& lines) {
 
 class WebBackend : public TBackend {
  public:
-  void Initialize() override {}
+  void Initialize() override {
+    // The page cancels these keys' browser actions at once, before the program reads them.
+    std::vector<int> keys;
+#define ZV_KEY(name, value, ...) \
+  if (FormRulesMayTake(TKey::name)) keys.push_back(value);
+#include "platform/web/page_codes.def"
+    JsSetFormKeys(keys.data(), static_cast<int>(keys.size()));
+  }
   void Finalize() override {}
 
   void Run() override {
@@ -127,8 +134,8 @@ class WebBackend : public TBackend {
       buttonBoxes.insert(buttonBoxes.end(), {b.Bounds.Left, b.Bounds.Top, b.Bounds.Width(), b.Bounds.Height()});
     }
     const Utf8Texts lines = Utf8Lines(layout.Lines), buttons(std::move(captions));
-    JsOpenDialog(Cp1251ToUtf8(layout.Title).c_str(), lines.Data(), lines.Count(), layout.WrapWidth, textBox,
-                 layout.Client.Width, layout.Client.Height, buttons.Data(), buttonBoxes.data(), buttons.Count());
+    JsOpenDialog(Cp1251ToUtf8(layout.Title).c_str(), layout.Language.c_str(), lines.Data(), lines.Count(),
+                 layout.WrapWidth, textBox, layout.Client.Width, layout.Client.Height, buttons.Data(), buttonBoxes.data(), buttons.Count());
     TModalResult answer = mrNone;
     while (answer == mrNone) {
       const TPageEvent event = NextPageEvent();

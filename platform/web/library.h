@@ -15,6 +15,9 @@ void JsNextEvent(TPageEvent* out);
 int JsTakeEvent(TPageEvent* out);
 // The screen as {width, height} in the window's CSS pixels.
 void JsScreenSize(int* size);
+// The `count` keys (PageKey) whose browser action a form's own rules replace, held without Alt or
+// Control.
+void JsSetFormKeys(const int* keys, int count);
 
 // ---- text ----
 // The height of a line in the font `fontName`, `height` pixels (negative: without internal leading),
@@ -26,13 +29,13 @@ void JsMessageTextSize(const char* const* lines, int count, int wrapWidth, int* 
 void JsMessageButtonSize(const char* caption, int* size);
 
 // ---- the modal dialog ----
-// Shows the dialog titled `title`, modally: its `lineCount` lines wrapped to `wrapWidth` (0: not)
+// Shows the dialog titled `title`, modally: its `lineCount` lines in `language` (BCP 47, "": not known) wrapped to `wrapWidth` (0: not)
 // in textBox = {left, top, width, height} of a client area clientWidth x clientHeight, and its
 // `buttonCount` buttons, captions[i] in buttonBoxes[4 * i .. 4 * i + 3] (as textBox); the first
 // takes the focus and is drawn as the default.
-void JsOpenDialog(const char* title, const char* const* lines, int lineCount, int wrapWidth, const int* textBox,
-                  int clientWidth, int clientHeight, const char* const* captions, const int* buttonBoxes,
-                  int buttonCount);
+void JsOpenDialog(const char* title, const char* language, const char* const* lines, int lineCount,
+                  int wrapWidth, const int* textBox, int clientWidth, int clientHeight,
+                  const char* const* captions, const int* buttonBoxes, int buttonCount);
 // Moves the focus, and the default button's look, to button `index` of the open dialog.
 void JsDialogFocus(int index);
 void JsCloseDialog();

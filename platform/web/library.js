@@ -47,15 +47,20 @@ mergeInto(LibraryManager.library, {
 
   // ---- the modal dialog ----
 
-  // void JsOpenDialog(const char* title, const char* const* lines, int lineCount, int wrapWidth,
-  //                   const int* textBox, int clientWidth, int clientHeight,
+  // void JsSetFormKeys(const int* keys, int count)
+  JsSetFormKeys__sig: 'vii',
+  JsSetFormKeys__deps: ['$zvInts'],
+  JsSetFormKeys: function(keys, count) { Zv.setFormKeys(zvInts(keys, count)); },
+
+  // void JsOpenDialog(const char* title, const char* language, const char* const* lines,
+  //                   int lineCount, int wrapWidth, const int* textBox, int clientWidth, int clientHeight,
   //                   const char* const* captions, const int* buttonBoxes, int buttonCount)
-  JsOpenDialog__sig: 'viiiiiiiiii',
+  JsOpenDialog__sig: 'viiiiiiiiiii',
   JsOpenDialog__deps: ['$zvTexts', '$zvInts'],
-  JsOpenDialog: function(title, lines, lineCount, wrapWidth, textBox, clientWidth, clientHeight, captions, buttonBoxes,
+  JsOpenDialog: function(title, language, lines, lineCount, wrapWidth, textBox, clientWidth, clientHeight, captions, buttonBoxes,
                          buttonCount) {
     Zv.openDialog({
-      title: UTF8ToString(title), lines: zvTexts(lines, lineCount), wrap: wrapWidth, text: zvInts(textBox, 4),
+      title: UTF8ToString(title), language: UTF8ToString(language), lines: zvTexts(lines, lineCount), wrap: wrapWidth, text: zvInts(textBox, 4),
       client: [clientWidth, clientHeight],
       buttons: zvTexts(captions, buttonCount).map((caption, i) => [caption, ...zvInts(buttonBoxes + 16 * i, 4)]),
     });

@@ -173,6 +173,7 @@ class PageCase(unittest.TestCase):
             if (!d || !d.open) return null;
             return {title: d.querySelector('.zv-title').textContent,
                     text: d.querySelector('.zv-text').textContent,
+                    language: d.querySelector('.zv-text').lang,
                     buttons: [...d.querySelectorAll('button.zv-dialog-button')].map((b) => b.textContent),
                     focused: [...d.querySelectorAll('button.zv-dialog-button')].indexOf(document.activeElement),
                     modal: d.matches(':modal')};""")
@@ -310,6 +311,7 @@ class DialogTest(PageCase):
         shown = self.win()
         self.assertEqual(shown['title'], 'Zorvanka')
         self.assertEqual(tuple(shown['text'].split('\n')), deals.DIALOG_LINES)
+        self.assertEqual(shown['language'], 'ru', 'the Russian text is not marked as Russian for a screen reader')
         self.assertEqual(shown['buttons'], ['Yes', 'No'])
         self.assertEqual(shown['focused'], 0)
         self.assertTrue(shown['modal'], 'the dialog is not modal: the window behind it takes input')

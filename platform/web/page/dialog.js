@@ -1,6 +1,6 @@
 // The modal message dialog: a <dialog> laid out as the program measured it, and its keys.
 let dialog = null;  // {el, buttons}
-// `layout`: {title, lines, wrap (the width the lines wrap at, 0: none), text: [l, t, w, h],
+// `layout`: {title, language (a BCP 47 tag, '': not known), lines, wrap (the width the lines wrap at, 0: none), text: [l, t, w, h],
 // client: [w, h], buttons: [[caption, l, t, w, h]]}
 function openDialog(layout) {
   const el = document.createElement('dialog');
@@ -30,7 +30,7 @@ function openDialog(layout) {
   const text = document.createElement('div');
   text.className = 'zv-text';
   text.id = 'zv-dialog-text';
-  text.lang = 'ru';
+  if (layout.language) text.lang = layout.language;
   const [l, t, w, h] = layout.text;
   Object.assign(text.style, {left: l + 'px', top: t + 'px', width: w + 'px', height: h + 'px',
                              font: messageFont, lineHeight: messageLine() + 'px'});

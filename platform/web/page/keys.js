@@ -1,6 +1,8 @@
 // The keys: what the window's keys report to the program, and F10 and Alt alone for the menu bar.
-// The keys whose browser default the program's own rules replace.
-const ruled = new Set(['Tab', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Enter', 'Escape']);
+// The keys (PageKey) whose browser action a form's own rules replace, held without Alt or Control:
+// the program says which, at its start.
+let formKeys = new Set();
+function setFormKeys(keys) { formKeys = new Set(keys); }
 // A key event's fields: {key: a PageKey, letter, modifiers: PageModifier bits}.
 function keyOf(e) {
   let key = PageKeyOfDom[e.key] || PageKey.Other, letter = 0;
@@ -23,7 +25,7 @@ document.addEventListener('keydown', (e) => {
   const form = [...nodes.values()].find((n) => n.kind === 'form' && !n.closed && n.visible && !n.minimised);
   if (!form) return;
   const key = keyOf(e);
-  if (ruled.has(e.key) && !e.ctrlKey && !e.metaKey) e.preventDefault();
+  if (formKeys.has(key.key) && !e.altKey && !e.ctrlKey && !e.metaKey) e.preventDefault();
   else if (key.key === PageKey.Letter && e.altKey) e.preventDefault();
   if (key.key) post(PageEvent.KeyPress, form.id, key);
 }, true);

@@ -81,7 +81,7 @@ function dialogKey(e) {
   // Space presses the focused button itself, as on any push button.
   if (e.key === ' ' && !e.altKey && !e.ctrlKey) return;
   if (e.ctrlKey || e.metaKey || !key.key) {
-    if (e.key === 'Escape' || e.key === 'Tab') e.preventDefault();
+    if (e.key === 'Escape' || keyName(e) === 'Tab') e.preventDefault();
     return;
   }
   e.preventDefault();

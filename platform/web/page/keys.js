@@ -3,9 +3,14 @@
 // the program says which, at its start.
 let formKeys = new Set();
 function setFormKeys(keys) { formKeys = new Set(keys); }
+// A key's name as the DOM gives it, but WebKitGTK names Shift+Tab (X's ISO_Left_Tab) 'Unidentified'
+// on its way down, its code still 'Tab'.
+function keyName(e) {
+  return e.key === 'Unidentified' && e.code === 'Tab' ? 'Tab' : e.key;
+}
 // A key event's fields: {key: a PageKey, letter, modifiers: PageModifier bits}.
 function keyOf(e) {
-  let key = PageKeyOfDom[e.key] || PageKey.Other, letter = 0;
+  let key = PageKeyOfDom[keyName(e)] || PageKey.Other, letter = 0;
   const m = /^Key([A-Z])$/.exec(e.code);
   if (!key && m) key = PageKey.Letter, letter = m[1].charCodeAt(0);
   const modifiers = (e.shiftKey ? PageModifier.Shift : 0) | (e.altKey ? PageModifier.Alt : 0) |

@@ -14,6 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import deals  # noqa: E402
+import scenarios  # noqa: E402
 from browser import ENGINES, BrowserError  # noqa: E402
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
@@ -251,22 +252,6 @@ class WindowTest(PageCase):
 
 @engines()
 class PlayTest(PageCase):
-    def test_clicks(self):
-        """A tile next to the gap slides into it; one that is not (also across a row's end) stays,
-        and after a move no tile has the focus."""
-        self.open()
-        moves = (
-            (0, '4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12'),   # far from the gap
-            (8, '4 6 2 8 / 1 5 7 0 / 9 10 11 3 / 13 14 15 12'),   # cell 8 after the gap in cell 7
-            (6, '4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12'),
-            (10, '4 6 2 8 / 1 5 11 7 / 9 10 0 3 / 13 14 15 12'),
-        )
-        for cell, board in moves:
-            with self.subTest(cell=cell):
-                self.click_tile(cell)
-                self.assertBoard(board, 'after a click on cell %d' % cell)
-        self.assertEqual(self.focused_cell(), -1)
-
     def test_keyboard(self):
         """Tab and Shift+Tab go round the visible tiles, the arrows too; Enter and Space press the
         focused tile."""
@@ -291,6 +276,79 @@ class PlayTest(PageCase):
         self.assertEqual(self.focused_cell(), -1, 'the arrows stop on the tool bar strip')
         self.assertTrue(self.run_js("return document.activeElement.classList.contains('zv-strip')"),
                         'the tool bar strip has the focus')
+
+
+# A board cell's middle in viewport coordinates, whatever shows there (a tile, the gap, the picture).
+CELL_CENTRE = """
+const r = document.querySelector('.zv-client').getBoundingClientRect(), cell = arguments[0];
+const x = 104 * (cell % 4) + 52, y = 24 + 104 * Math.floor(cell / 4) + 52;
+return [r.left + x * r.width / 416, r.top + y * r.height / 440];
+"""
+# The scenarios' key names (xdotool's) as browser.py names them; the browser keeps Alt+F4 for itself.
+SCENARIO_KEYS = {'space': 'Space', 'Return': 'Enter', 'shift+Tab': 'Shift+Tab'}
+
+
+class PagePlayer(scenarios.Player):
+    """The scenarios in the page: real clicks in the middle of a cell and on the dialog's buttons,
+    real keys, "Game" and its item clicked; the board and the dialog read in the page."""
+
+    def __init__(self, test):
+        self.test = test
+
+    def start(self, deal):
+        self.test.open(deal)
+
+    def click(self, cell, tile):
+        self.test.browser.click_at(*self.test.run_js(CELL_CENTRE, cell))
+
+    def keys(self, *keys):
+        for key in keys:
+            if key == 'alt+F4':
+                raise scenarios.Unsupported('Alt+F4 closes the browser\'s window, not the page\'s')
+            if key == 'space' and not self.test.browser.keys_press_buttons:
+                raise scenarios.Unsupported('Space presses no button under this driver (see browser.py)')
+        self.test.keys(*(SCENARIO_KEYS.get(key, key) for key in keys))
+
+    def answer(self, button):
+        self.test.click('button.zv-dialog-button', ['Yes', 'No'].index(button))
+
+    def choose(self, item):
+        self.test.click('.zv-menubar > .zv-menuitem')
+        self.test.click('.zv-menu > .zv-menuitem', ['New', 'Exit'].index(item))
+
+    def set_clock(self, deal):
+        # This document's clock, and that of any page loaded after it.
+        self.test.run_js('Date.now = () => arguments[0];', clock_ms(deal.time))
+        self.test.browser.set_clock(clock_ms(deal.time), 0)
+
+    def board(self):
+        return self.test.board()
+
+    def dialog(self):
+        shown = self.test.dialog()
+        if shown is None:
+            return None
+        return {'title': shown['title'], 'lines': tuple(shown['text'].split('\n')), 'buttons': shown['buttons'],
+                'focused': shown['buttons'][shown['focused']] if shown['focused'] >= 0 else None}
+
+    def exit_code(self, timeout):
+        end = time.monotonic() + timeout
+        while True:
+            ended = self.test.ended()
+            if ended or time.monotonic() > end:
+                return int(ended[1]) if ended else None
+            time.sleep(0.05)
+
+    def explain(self, what):
+        return '%s: %s; the page shows %s' % (ENGINE, what, self.test.state())
+
+
+@engines()
+class ScenarioTest(PageCase):
+    """The player's scenarios of tests/scenarios.py, as every harness plays them."""
+
+
+scenarios.add_tests(ScenarioTest, PagePlayer)
 
 
 @engines()

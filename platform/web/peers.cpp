@@ -58,15 +58,15 @@ class WebCanvas : public TCanvas {
       if (e.pixels == source.Pixels.data() && e.bytes == source.Pixels.size() && e.width == width && e.height == height)
         return e.rgba;
     if (cache.size() >= 8) cache.erase(cache.begin());
-    const TRgbImage scaled = width == source.Width && height == source.Height ? TRgbImage{} : ResampleBitmap(source, width, height);
-    const TRgbImage& shown = scaled.Pixels.empty() ? source : scaled;
-    std::vector<unsigned char> rgba(shown.Pixels.size());
-    // 0xFFRRGGBB words (B, G, R, X bytes) to R, G, B, A; through pointers, as a size-optimised
-    // build would call a function for every byte through the vectors.
-    const unsigned char* from = shown.Pixels.data();
-    for (unsigned char *to = rgba.data(), *end = to + rgba.size() / 4 * 4; to < end; to += 4, from += 4)
-      to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = 255;
-    cache.push_back({source.Pixels.data(), source.Pixels.size(), width, height, std::move(rgba)});
+    // The scaled picture (a copy if the size is the same) made R, G, B, A where it lies: no second
+    // picture of the device's pixels to fill and drop, which a size-optimised build does a byte at
+    // a time. 0xFFRRGGBB words are B, G, R, X bytes.
+    TRgbImage shown = ResampleBitmap(source, width, height);
+    for (unsigned char *p = shown.Pixels.data(), *end = p + shown.Pixels.size() / 4 * 4; p < end; p += 4) {
+      const unsigned char blue = p[0];
+      p[0] = p[2], p[2] = blue, p[3] = 255;
+    }
+    cache.push_back({source.Pixels.data(), source.Pixels.size(), width, height, std::move(shown.Pixels)});
     return cache.back().rgba;
   }
   double ratio_;

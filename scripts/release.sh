@@ -84,6 +84,7 @@ while read -r _ file; do cp "$(dirname "$win_dsc")/$file" "$out/"; done <"$work/
 # The source archive builds on its own, and its tests that need no display pass.
 "$root/tests/test_source_archive.sh" "$out/$name.tar.xz" >"$work/source-archive.log" 2>&1 ||
   { tail -40 "$work/source-archive.log" >&2; fail "the source archive does not build or test (the whole log: $work/source-archive.log)"; }
+tail -1 "$work/source-archive.log"
 
 rm -rf "$work"
 chmod 644 "$out"/*

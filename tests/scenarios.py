@@ -29,12 +29,18 @@ class Click:
 @dataclasses.dataclass(frozen=True)
 class Keys:
     """Keys typed one after another, named as xdotool names them: 'Tab', 'shift+Tab', 'space',
-    'Return', 'Escape', 'alt+F4', 'y'. They go to the window that is active: the win dialog
-    while it is open."""
+    'Return', 'Escape', 'y'. They go to the window that is active: the win dialog while it is
+    open."""
     keys: tuple
 
     def __init__(self, *keys):
         object.__setattr__(self, 'keys', keys)
+
+
+@dataclasses.dataclass(frozen=True)
+class Close:
+    """The active window (the win dialog while it is open) closed from its frame: its close box,
+    or Alt+F4, as the harness closes a window."""
 
 
 @dataclasses.dataclass(frozen=True)
@@ -55,7 +61,7 @@ class Clock:
     deal: Deal
 
 
-INPUTS = (Click, Keys, Answer, Choose, Clock)
+INPUTS = (Click, Keys, Close, Answer, Choose, Clock)
 
 
 # ---- what the program must show ----
@@ -148,14 +154,14 @@ SCENARIOS = (
                            Clock(SOLVED_DEAL), Choose('New'), Board(SOLVED_DEAL.board),
                            Click(0), Dialog(), Keys('Tab', 'Return'), Exit(0))),
     Scenario('win_then_close_keeps_the_picture_until_new',
-             'Closing the win dialog from its frame (Alt+F4) answers cancel: the program goes on, the '
+             'Closing the win dialog from its frame answers cancel: the program goes on, the '
              'picture stays whole and a click on it does nothing, until "New" deals again.',
-             SOLVED_DEAL, (Click(0), Dialog(), Keys('alt+F4'), NoDialog(), Board(WHOLE_PICTURE),
+             SOLVED_DEAL, (Click(0), Dialog(), Close(), NoDialog(), Board(WHOLE_PICTURE),
                            Click(5), NoDialog(), Board(WHOLE_PICTURE),
                            Clock(NOON), Choose('New'), Board(NOON.board))),
-    Scenario('alt_f4_ends_with_zero',
-             'Alt+F4 on the window ends the program at once with exit code 0.',
-             NOON, (Keys('alt+F4'), Exit(0))),
+    Scenario('close_ends_with_zero',
+             'Closing the window from its frame ends the program at once with exit code 0.',
+             NOON, (Close(), Exit(0))),
 )
 
 
@@ -184,6 +190,9 @@ class Player:
         raise NotImplementedError
 
     def keys(self, *keys):
+        raise NotImplementedError
+
+    def close(self):
         raise NotImplementedError
 
     def answer(self, button):
@@ -278,6 +287,8 @@ def play(scenario, player):
                 player.click(step.cell, board.replace('/', ' ').split()[step.cell])
             elif isinstance(step, Keys):
                 player.keys(*step.keys)
+            elif isinstance(step, Close):
+                player.close()
             elif isinstance(step, Answer):
                 player.answer(step.button)
             elif isinstance(step, Choose):

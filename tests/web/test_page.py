@@ -284,13 +284,14 @@ const r = document.querySelector('.zv-client').getBoundingClientRect(), cell = a
 const x = 104 * (cell % 4) + 52, y = 24 + 104 * Math.floor(cell / 4) + 52;
 return [r.left + x * r.width / 416, r.top + y * r.height / 440];
 """
-# The scenarios' key names (xdotool's) as browser.py names them; the browser keeps Alt+F4 for itself.
+# The scenarios' key names (xdotool's) as browser.py names them.
 SCENARIO_KEYS = {'space': 'Space', 'Return': 'Enter', 'shift+Tab': 'Shift+Tab'}
 
 
 class PagePlayer(scenarios.Player):
     """The scenarios in the page: real clicks in the middle of a cell and on the dialog's buttons,
-    real keys, "Game" and its item clicked; the board and the dialog read in the page."""
+    real keys, "Game" and its item clicked, a window closed by its close box (Alt+F4 is the
+    browser's own); the board and the dialog read in the page."""
 
     def __init__(self, test):
         self.test = test
@@ -302,12 +303,12 @@ class PagePlayer(scenarios.Player):
         self.test.browser.click_at(*self.test.run_js(CELL_CENTRE, cell))
 
     def keys(self, *keys):
-        for key in keys:
-            if key == 'alt+F4':
-                raise scenarios.Unsupported('Alt+F4 closes the browser\'s window, not the page\'s')
-            if key == 'space' and not self.test.browser.keys_press_buttons:
-                raise scenarios.Unsupported('Space presses no button under this driver (see browser.py)')
+        if 'space' in keys and not self.test.browser.keys_press_buttons:
+            raise scenarios.Unsupported('Space presses no button under this driver (see browser.py)')
         self.test.keys(*(SCENARIO_KEYS.get(key, key) for key in keys))
+
+    def close(self):
+        self.test.click('dialog .zv-box' if self.test.dialog() else '.zv-window .zv-box[aria-label=Close]')
 
     def answer(self, button):
         self.test.click('button.zv-dialog-button', ['Yes', 'No'].index(button))

@@ -386,9 +386,10 @@ class ScaledWindowsProgram(Checks, unittest.TestCase):
 
 class WinePlayer(scenarios.Player):
     """The scenarios under Wine: real input through xdotool (keys go to the window that is active:
-    the dialog while it is open; an answer is a click on the dialog's button), the
-    board and the dialog as the inspector sees them. A dialog's focused button counts only where it
-    is drawn as the default too, and with no dialog open the window must take input again."""
+    the dialog while it is open; a window closes by Alt+F4; an answer is a click on the dialog's
+    button), the board and the dialog as the inspector sees them. A dialog's focused button counts
+    only where it is drawn as the default too, and with no dialog open the window must take input
+    again."""
 
     def __init__(self, test):
         self.test = test
@@ -401,6 +402,9 @@ class WinePlayer(scenarios.Player):
 
     def keys(self, *keys):
         self.program.key(*keys)
+
+    def close(self):
+        self.program.key('alt+F4')
 
     def answer(self, button):
         dialog = self.program.inspect()['dialog']

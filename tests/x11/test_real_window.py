@@ -113,7 +113,7 @@ class RealWindow(unittest.TestCase):
         self.expect_cells(game, menu, picture, [NOON.gap])
 
     def test_close_box_ends_with_zero(self):
-        """The frame's close box ends the program at once with exit code 0 ("Exit" and Alt+F4 are
+        """The frame's close box ends the program at once with exit code 0 (Alt+F4 and "Exit" are
         the scenarios')."""
         game = self.start()
         x, y, width, _ = game.client_geometry()
@@ -132,7 +132,7 @@ class RealWindow(unittest.TestCase):
 
 class X11Player(scenarios.Player):
     """The scenarios under X11: real input through xdotool (keys go to the window that is active,
-    activated first as a player's click would); the board read twice, from the screen (the cells
+    activated first as a player's click would; a window closes by Alt+F4); the board read twice, from the screen (the cells
     that show the picture, pixel for pixel, are the gap's) and through AT-SPI (the tiles' numbers
     in their cells), and the dialog through AT-SPI."""
 
@@ -156,6 +156,9 @@ class X11Player(scenarios.Player):
     def keys(self, *keys):
         self.session.x('xdotool', 'windowactivate', '--sync', self.dialog_window() or self.program.window, check=False)
         self.program.key(*keys)
+
+    def close(self):
+        self.keys('alt+F4')
 
     def answer(self, button):
         node = atspi_view.tile(pyatspi, atspi_view.find_window(self.app, 'Zorvanka'), button)

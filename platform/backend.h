@@ -139,18 +139,23 @@ class TMenuItemEvents {
 
 // ---- the native windows (peers) ----
 
-// A native window: a form's top-level window, or a control's inside it.
+// A native window: a form's top-level window, or a control's inside it. A new one shows nowhere
+// until SetVisible(true): the toolkit calls it once the window is set up (a control's once it
+// has its parent, bounds and font).
 class TWindowPeer {
  public:
   virtual ~TWindowPeer() = default;
   virtual void SetVisible(bool visible) = 0;
+  // The font of the window's own text (a button's caption); the toolkit hands it down whenever
+  // it changes, a parent's to the children that take it.
   virtual void SetFont(const TFont& font) = 0;
   // The window takes the keyboard focus (a form: its client area, no control inside it).
   virtual void SetFocus(TFocusReason reason) = 0;
   // The keyboard focus is on this window or on one inside it (a form's: on its client area
   // itself, no control inside).
   virtual bool HasFocus() const = 0;
-  // Asks for the part `rect` of the client area to be painted again.
+  // Asks for the part `rect` of the client area to be painted again, through Paint once the
+  // message loop gets to it.
   virtual void Invalidate(const TRect& rect) = 0;
 };
 

@@ -11,11 +11,14 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# How each back end's build is made in the copy, and where its tests run.
+# How each back end's build is made in the copy, where its tests run and how many at once (as
+# make test, make test-windows and make test-web run them).
+JOBS = str(os.cpu_count() or 2)
 BUILDS = {
-    'qt': (['sh', '-c', 'cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && cmake --build build -j8'], 'build'),
-    'windows': (['make', 'windows-dist'], 'build-windows'),
-    'web': (['sh', '-c', 'make web && scripts/setup-npm.sh'], 'build-web'),
+    'qt': (['sh', '-c', 'cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && cmake --build build -j8'], 'build',
+           JOBS),
+    'windows': (['make', 'windows-dist'], 'build-windows', '1'),
+    'web': (['sh', '-c', 'make web && scripts/setup-npm.sh'], 'build-web', JOBS),
 }
 # name, back end, file, the text it holds, what the fault makes of it, the tests (ctest -R).
 FAULTS = [
@@ -102,7 +105,8 @@ def main(names):
                     sys.exit(f'plant-faults: "{name}" does not build:\n{log.read()[-3000:]}')
                 log.seek(0)
                 log.truncate()
-                code, seconds = run(['ctest', '--output-on-failure', '-R', tests], os.path.join(copy, BUILDS[backend][1]), log)
+                code, seconds = run(['ctest', '--output-on-failure', '-j', BUILDS[backend][2], '-R', tests],
+                                    os.path.join(copy, BUILDS[backend][1]), log)
                 log.seek(0)
                 said = log.read()
             with open(target, 'w') as f:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/rtl/arithmetic.h"
 
@@ -91,6 +92,76 @@ Taps TapsFor(int source, int destination, std::size_t stride) {
   const int v = static_cast<int>(static_cast<double>(sum) + 0.5);
   return static_cast<unsigned char>(v > 255 ? 255 : v);
 }
+#if defined(__wasm_simd128__)
+// ResampleBitmap for 32-bit pixels four lanes at a time (WebAssembly's SIMD, through the
+// compiler's vector types and builtins), a pixel's four bytes in four lanes: lane by lane the same
+// single-precision products and sums in the same order as the loops below, and the same bytes.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int Ints4 __attribute__((vector_size(16)));
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+typedef short Shorts8 __attribute__((vector_size(16)));
+
+// A pixel's four bytes as four floats: each byte below the bits of 2^23 is exactly 2^23 + byte.
+[[gnu::always_inline]] inline Floats4 PixelFloats(const unsigned char* p) {
+  Bytes16 bytes = {};
+  std::memcpy(&bytes, p, 4);
+  const Bytes16 zero = {};
+  const Bytes16 spread = __builtin_shufflevector(bytes, zero, 0, 16, 16, 16, 1, 16, 16, 16, 2, 16, 16, 16, 3, 16, 16, 16);
+  const Ints4 biased = reinterpret_cast<const Ints4&>(spread) | 0x4B000000;
+  return reinterpret_cast<const Floats4&>(biased) - 8388608.0f;
+}
+
+// ToByte in each lane, in single precision: for a sum s >= 0, s - trunc(s) is exact, and
+// floor(s + 0.5) is trunc(s) + 1 where that remainder is at least a half. The pixel's three
+// bytes are the low three of the result.
+[[gnu::always_inline]] inline unsigned PixelBytes(Floats4 sum) {
+  const Floats4 whole = __builtin_wasm_trunc_f32x4(sum);
+  const Ints4 up = (sum - whole) >= 0.5f;  // all ones where it rounds up
+  const Floats4 one = {1, 1, 1, 1};
+  const Ints4 step = up & reinterpret_cast<const Ints4&>(one);
+  const Floats4 most = {255, 255, 255, 255};
+  const Floats4 rounded = __builtin_wasm_pmin_f32x4(whole + reinterpret_cast<const Floats4&>(step), most);
+  const Ints4 value = __builtin_wasm_trunc_saturate_s_i32x4_f32x4(rounded);
+  const Shorts8 shorts = __builtin_wasm_narrow_s_i16x8_i32x4(value, value);
+  const auto bytes = __builtin_wasm_narrow_u_i8x16_i16x8(shorts, shorts);
+  unsigned pixel;
+  std::memcpy(&pixel, &bytes, sizeof pixel);
+  return pixel;
+}
+
+void ResampleWords(const TRgbImage& source, TRgbImage& out) {
+  constexpr std::size_t bpp = 4;
+  const std::size_t w = static_cast<std::size_t>(out.Width), line = w * bpp;
+  const Taps across = TapsFor(source.Width, out.Width, bpp);
+  const Taps down = TapsFor(source.Height, out.Height, line);
+  const std::unique_ptr<Floats4[]> rows(new Floats4[static_cast<std::size_t>(source.Height) * w]);
+  const std::size_t sourceLine = static_cast<std::size_t>(source.Width) * bpp;
+  for (std::size_t y = 0; y < static_cast<std::size_t>(source.Height); ++y) {
+    const unsigned char* row = source.Pixels.data() + y * sourceLine;
+    Floats4* to = rows.get() + y * w;
+    for (std::size_t x = 0; x < w; ++x) {
+      const float* weight = across.weight.data() + across.first[x];
+      const std::size_t* offset = across.offset.data() + across.first[x];
+      Floats4 sum = {0, 0, 0, 0};
+      for (int k = 0, count = across.count[x]; k < count; ++k) sum += weight[k] * PixelFloats(row + offset[k]);
+      to[x] = sum;
+    }
+  }
+  for (std::size_t y = 0; y < static_cast<std::size_t>(out.Height); ++y) {
+    const std::size_t first = static_cast<std::size_t>(down.first[y]);
+    const int count = down.count[y];
+    const float* const weight = down.weight.data() + first;
+    const std::size_t* const offset = down.offset.data() + first;
+    unsigned char* to = out.Pixels.data() + y * line;
+    for (std::size_t x = 0; x < w; ++x, to += bpp) {
+      Floats4 sum = {0, 0, 0, 0};
+      for (int k = 0; k < count; ++k) sum += weight[k] * rows[offset[k] / bpp + x];
+      const unsigned pixel = PixelBytes(sum);
+      std::memcpy(to, &pixel, 3);  // the fourth byte stays 0xFF
+    }
+  }
+}
+#endif
 }  // namespace
 
 // Rows first: each source row to the new width (in floats), then the columns to the new height,
@@ -104,6 +175,12 @@ TRgbImage ResampleBitmap(const TRgbImage& source, int width, int height) {
   constexpr std::size_t channels = 3;
   out.Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bpp), 0xFF);
   if (width <= 0 || height <= 0 || source.Width <= 0 || source.Height <= 0) return out;
+#if defined(__wasm_simd128__)
+  if (bpp == 4) {
+    ResampleWords(source, out);
+    return out;
+  }
+#endif
   const std::size_t w = static_cast<std::size_t>(width), line = w * channels;
   const Taps across = TapsFor(source.Width, width, static_cast<std::size_t>(bpp));
   const Taps down = TapsFor(source.Height, height, line);

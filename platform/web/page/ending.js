@@ -1,10 +1,11 @@
 // The program's end: the notice that says how it ended, with a button that starts it again.
 let ended = false;
-// Back and Forward start the program anew rather than show it from the back/forward cache:
-// Firefox, showing a page from its cache, forgets the page's icon and asks for /favicon.ico,
-// which the page's policy refuses (an error in the console). A page that listens for unload is
-// not cached.
-window.addEventListener('unload', () => {});
+// Firefox, showing a page again from its back/forward cache, forgets the page's icon and asks for
+// /favicon.ico, which the page's policy refuses (an error in the console): there Back and Forward
+// start the program anew, for a page that listens for unload is not cached. Only Firefox (whose
+// windows have mozInnerScreenX) gets the listener: elsewhere unload listeners are deprecated, and
+// the cache keeps the game as the player left it.
+if ('mozInnerScreenX' in window) window.addEventListener('unload', () => {});
 function say(html, className) {
   notice.className = className;
   notice.replaceChildren(...html);

@@ -506,7 +506,7 @@ class Site:
     and come back from; `requests` lists the paths asked for."""
     AWAY = (b'<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><link rel="icon" href="data:image/svg+xml,'
             b'%3Csvg xmlns=%22http://www.w3.org/2000/svg%22/%3E"><title>away</title></head><body><p>away</p>'
-            # not kept in a back/forward cache, as the page is not: Firefox would ask for this
+            # not kept in a back/forward cache, as the page is not in Firefox: Firefox would ask for this
             # one's /favicon.ico when it shows it from there
             b'<script>addEventListener("unload", () => {});</script></body></html>')
 

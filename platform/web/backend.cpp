@@ -135,7 +135,8 @@ class WebBackend : public TBackend {
     }
     const Utf8Texts lines = Utf8Lines(layout.Lines), buttons(std::move(captions));
     JsOpenDialog(Cp1251ToUtf8(layout.Title).c_str(), layout.Language.c_str(), lines.Data(), lines.Count(),
-                 layout.WrapWidth, textBox, layout.Client.Width, layout.Client.Height, buttons.Data(), buttonBoxes.data(), buttons.Count());
+                 layout.WrapWidth, textBox, layout.Client.Width, layout.Client.Height, buttons.Data(),
+                 buttonBoxes.data(), buttons.Count());
     TModalResult answer = mrNone;
     while (answer == mrNone) {
       const TPageEvent event = NextPageEvent();

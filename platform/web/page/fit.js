@@ -8,6 +8,9 @@
 const deskMargin = [8, 24];  // the desk's padding across and down at the designed size
 const smallestTarget = 44;
 let fitScale = 1;
+let fittedRatio = window.devicePixelRatio || 1;  // ratio() the canvases were last painted at
+// Fits the window, and has every canvas painted again where its device pixels changed (the fit
+// or the device's own ratio: zoom, another monitor).
 function fit() {
   const form = [...nodes.values()].find((n) => n.kind === 'form' && !n.closed && n.visible);
   if (!form) return;
@@ -23,8 +26,9 @@ function fit() {
   el.style.zoom = scale === 1 ? '' : String(scale);
   desk.style.padding = scale === 1 ? '' : deskMargin[1] * scale + 'px ' + deskMargin[0] * scale + 'px';
   if (dialog) dialog.el.style.zoom = el.style.zoom;
-  if (scale !== fitScale) {
-    fitScale = scale;
+  fitScale = scale;
+  if (ratio() !== fittedRatio) {
+    fittedRatio = ratio();
     repaintCanvases();
   }
 }

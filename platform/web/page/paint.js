@@ -55,13 +55,11 @@ function repaintCanvases() {
   for (const node of nodes.values())
     if (node.canvas) post(PageEvent.Paint, node.id);
 }
-// A new device pixel ratio (zoom, another monitor): every canvas again at the new size.
-let watchedRatio = window.devicePixelRatio || 1;
+// A new device pixel ratio (zoom, another monitor): the window fitted again, every canvas at the
+// new size.
 function watchRatio() {
-  matchMedia('(resolution: ' + watchedRatio + 'dppx)').addEventListener('change', () => {
-    watchedRatio = window.devicePixelRatio || 1;
+  matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)').addEventListener('change', () => {
     fit();
-    repaintCanvases();
     watchRatio();
   }, {once: true});
 }

@@ -96,9 +96,10 @@ TSize MeasureInMessageFont(Measure measure) {
 int Scaled(int pixels) { return MulDivRound(pixels, Backend().ScreenPixelsPerInch(), 96); }
 
 struct Running {
-  Running(const TDialogLayout& l, const TDialogEvents& e) : layout(l), events(e) {}
+  Running(const TDialogLayout& l, const TDialogEvents& e) : layout(l), events(e), lines(DialogText(l.Lines)) {}
   const TDialogLayout& layout;
   const TDialogEvents& events;
+  const std::wstring lines;  // the text as the STATIC window holds it and the dialog draws it
   HWND window = nullptr, text = nullptr;
   std::vector<HWND> buttons;
   HFONT font = nullptr;
@@ -128,7 +129,7 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
         const HGDIOBJ old = SelectObject(item->hDC, running->font);
         SetBkMode(item->hDC, TRANSPARENT);
         SetTextColor(item->hDC, GetSysColor(COLOR_WINDOWTEXT));
-        DrawDialogText(item->hDC, DialogText(running->layout.Lines), item->rcItem, running->layout.WrapWidth);
+        DrawDialogText(item->hDC, running->lines, item->rcItem, running->layout.WrapWidth);
         SelectObject(item->hDC, old);
         return TRUE;
       }
@@ -195,7 +196,7 @@ TModalResult RunMessageDialog(const TDialogLayout& layout, const TDialogEvents& 
                                  owner, nullptr, Instance(), nullptr);
   // A STATIC window holds the text, so that it reads as the dialog's text; the dialog draws it.
   const TRect& box = layout.TextBounds;
-  state.text = CreateWindowExW(0, L"STATIC", DialogText(layout.Lines).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,
+  state.text = CreateWindowExW(0, L"STATIC", state.lines.c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,
                                box.Left, box.Top, box.Width(), box.Height(), state.window, nullptr, Instance(), nullptr);
   SendMessageW(state.text, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
   for (const TDialogLayout::Button& button : layout.Buttons) {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
-#include "platform/menus.h"
+#include "toolkit/controls.h"
+#include "toolkit/forms.h"
+#include "toolkit/menus.h"
 
 class TForm1 : public TForm {
  public:

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/jpeg.h"
+#include "toolkit/jpeg.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

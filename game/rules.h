@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/rtl/random.h"
+#include "runtime/random.h"
 
 constexpr int kSide = 4;
 constexpr int kCells = kSide * kSide;

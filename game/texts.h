@@ -1,7 +1,7 @@
 // The program's own texts that the game shows.
 #pragma once
 
-#include "platform/rtl/text.h"
+#include "runtime/text.h"
 
 // The win question, in code page 1251 (78 bytes), three lines joined by a single CR:
 //   "            Поздравляем!"        (congratulations)

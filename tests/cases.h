@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "toolkit/backend.h"
 
 namespace cases {
 

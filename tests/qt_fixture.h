@@ -18,10 +18,10 @@
 #include <source_location>
 
 #include "app/form1.h"
-#include "platform/forms.h"
-#include "platform/menus.h"
-#include "platform/qt/qt_backend.h"
-#include "platform/rtl/clock.h"
+#include "toolkit/forms.h"
+#include "toolkit/menus.h"
+#include "backends/qt/qt_backend.h"
+#include "runtime/clock.h"
 
 // Starts Qt the way the program does, then runs the test object.
 #define ZV_TEST_MAIN(TestObject)                         \

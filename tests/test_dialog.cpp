@@ -6,7 +6,7 @@
 
 #include "qt_fixture.h"
 #include "game/texts.h"
-#include "platform/dialogs.h"
+#include "toolkit/dialogs.h"
 
 namespace {
 const QString kLines[] = {QStringLiteral(u"            Поздравляем!"), QStringLiteral(u"          Вы выиграли ! ! !"),

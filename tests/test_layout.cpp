@@ -1,7 +1,7 @@
 // Fitting the layout to the screen's pixel density: the font scales by ppi / 96, and if the text
 // "0" is then not 13 pixels high, the client area, pictures and tiles scale by measured / 13.
 #include "qt_fixture.h"
-#include "platform/qt/qt_backend.h"
+#include "backends/qt/qt_backend.h"
 
 namespace {
 int Scaled(int edge, int m) { return (2 * edge * m + 13) / 26; }  // nearest, for edges >= 0

@@ -7,7 +7,7 @@
 
 #include "qt_fixture.h"
 #include "game/texts.h"
-#include "platform/dialogs.h"
+#include "toolkit/dialogs.h"
 
 namespace {
 // 15 .. 1 with the gap inserted at `gap`: never the solved order.

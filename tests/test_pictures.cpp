@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "qt_fixture.h"
-#include "platform/jpeg.h"
+#include "toolkit/jpeg.h"
 #include "resources/resources.h"
 
 namespace {

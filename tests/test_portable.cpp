@@ -5,15 +5,15 @@
 #include <string>
 
 #include "cases.h"
-#include "fake_backend.h"
+#include "backends/headless/fake_backend.h"
 #include "game/rules.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/forms.h"
-#include "platform/rtl/codepage.h"
-#include "platform/rtl/arithmetic.h"
-#include "platform/rtl/number_text.h"
-#include "platform/rtl/random.h"
+#include "toolkit/controls.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/forms.h"
+#include "runtime/codepage.h"
+#include "runtime/arithmetic.h"
+#include "runtime/number_text.h"
+#include "runtime/random.h"
 
 namespace {
 int failures = 0;

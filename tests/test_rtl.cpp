@@ -5,11 +5,11 @@
 #include <iconv.h>
 
 #include "cases.h"
-#include "platform/rtl/arithmetic.h"
-#include "platform/rtl/clock.h"
-#include "platform/rtl/codepage.h"
-#include "platform/rtl/number_text.h"
-#include "platform/rtl/random.h"
+#include "runtime/arithmetic.h"
+#include "runtime/clock.h"
+#include "runtime/codepage.h"
+#include "runtime/number_text.h"
+#include "runtime/random.h"
 
 class TestRtl : public QObject {
   Q_OBJECT

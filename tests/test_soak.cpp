@@ -5,8 +5,8 @@
 
 #include "qt_fixture.h"
 #include "game/rules.h"
-#include "platform/rtl/number_text.h"
-#include "platform/jpeg.h"
+#include "runtime/number_text.h"
+#include "toolkit/jpeg.h"
 #include "resources/resources.h"
 
 namespace {

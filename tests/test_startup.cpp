@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/forms.h"
+#include "toolkit/forms.h"
 
 namespace {
 std::atomic<pid_t> startupThread{0};

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "cases.h"
-#include "fake_backend.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/forms.h"
+#include "backends/headless/fake_backend.h"
+#include "toolkit/controls.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/forms.h"
 
 namespace {
 // A form with `n` buttons at 10 px steps, and a tool bar strip aligned to the top.

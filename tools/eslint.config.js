@@ -1,7 +1,7 @@
 // ESLint's rules for the project's JavaScript, run from the source folder (the web build's test
 // web_lint): the page's files, its start and its emscripten library, and the tests' scripts.
 //
-// The page's files (platform/web/page/, but start.js) are the body of one function once
+// The page's files (backends/web/page/, but start.js) are the body of one function once
 // make_page.py has joined them, so each is read with the names the others declare: a name no file
 // declares, one declared twice, and one no file uses are errors, as in one file. Two rules of
 // its own hold the page's interface both ways: library.js and start.js use only members of Zv
@@ -15,13 +15,13 @@ const espree = require('espree');
 const eslintScope = require('eslint-scope');
 
 const ecmaVersion = 2022;
-const pageFolder = 'platform/web/page';
+const pageFolder = 'backends/web/page';
 const pageStart = pageFolder + '/start.js';
 // What make_page.py writes before the page's files, from page_codes.def.
 const pageCodes = ['PageEvent', 'PageEventFields', 'PageKey', 'PageKeyOfDom', 'PageModifier', 'FontStyle'];
 // What emscripten's runtime gives the library's functions and the start.
 const runtime = ['HEAP32', 'HEAPU8', 'HEAPU32', 'UTF8ToString', 'Asyncify', 'addRunDependency', 'removeRunDependency'];
-const library = 'platform/web/library.js';
+const library = 'backends/web/library.js';
 
 const parse = (file) => espree.parse(fs.readFileSync(path.join(__dirname, '..', file), 'utf8'),
   {ecmaVersion, sourceType: 'script', range: true, ecmaFeatures: {globalReturn: true}});
@@ -97,7 +97,7 @@ const page = pageFiles();
 module.exports = [
   js.configs.recommended,
   {files: ['**/*.js'], languageOptions: {ecmaVersion}, rules},
-  {files: ['platform/web/**/*.js'], languageOptions: browser},
+  {files: ['backends/web/**/*.js'], languageOptions: browser},
   ...page.map(({file, declared}) => {
     const others = page.filter((p) => p.file !== file);
     const usedElsewhere = declared.filter((name) => others.some((p) => p.used.has(name)));

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/rtl/clock.h"
-#include "platform/rtl/clock_source.h"
+#include "runtime/clock.h"
+#include "runtime/clock_source.h"
 
 namespace {
 struct Reading {

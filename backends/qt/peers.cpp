@@ -1,0 +1,266 @@
+// The Qt back end's peers: widgets for the form, push buttons, the tool bar strip and menus, and
+// the canvas they paint the toolkit's drawing on.
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QWindow>
+
+#include "backends/qt/qt_backend.h"
+#include "backends/qt/x11.h"
+#include "runtime/codepage.h"
+
+QString ToQString(const String& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
+
+QColor ToQColor(TColor color, const QPalette& palette) {
+  switch (color) {
+    case clBtnFace: return palette.color(QPalette::Button);
+    case clBtnShadow: return palette.color(QPalette::Dark);
+    case clBtnHighlight: return palette.color(QPalette::Light);
+    case clWindowText: return palette.color(QPalette::WindowText);
+    default: return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  }
+}
+
+TKeyPress ToKeyPress(const QKeyEvent& event) {
+  TKeyPress key;
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  key.Shift = mods & Qt::ShiftModifier;
+  key.Alt = mods & Qt::AltModifier;
+  key.Control = mods & (Qt::ControlModifier | Qt::MetaModifier);
+  switch (event.key()) {
+    case Qt::Key_Tab: key.Key = TKey::Tab; break;
+    case Qt::Key_Backtab: key.Key = TKey::Tab, key.Shift = true; break;
+    case Qt::Key_Left: key.Key = TKey::Left; break;
+    case Qt::Key_Right: key.Key = TKey::Right; break;
+    case Qt::Key_Up: key.Key = TKey::Up; break;
+    case Qt::Key_Down: key.Key = TKey::Down; break;
+    case Qt::Key_Escape: key.Key = TKey::Escape; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: key.Key = TKey::Return; break;
+    case Qt::Key_Space: key.Key = TKey::Space; break;
+    default:
+      if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+        key.Key = TKey::Letter;
+        key.Letter = static_cast<char>('A' + (event.key() - Qt::Key_A));
+      }
+  }
+  return key;
+}
+
+// ---- QtCanvas --------------------------------------------------------------------------------
+
+void QtCanvas::FillRect(const TRect& rect, TColor color) {
+  painter_.fillRect(rect.Left, rect.Top, rect.Width(), rect.Height(), ToQColor(color, palette_));
+}
+
+void QtCanvas::DrawLine(int x1, int y1, int x2, int y2, TColor color) {
+  painter_.setPen(ToQColor(color, palette_));
+  painter_.drawLine(x1, y1, x2, y2);
+}
+
+void QtCanvas::DrawBitmap(int x, int y, const TRgbImage& bitmap) {
+  const QImage image(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Width * 4, QImage::Format_RGB32);
+  painter_.drawImage(x, y, image);
+}
+
+void QtCanvas::SetClipRect(const TRect& rect) {
+  painter_.save();
+  painter_.setClipRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+}
+
+void QtCanvas::ResetClip() { painter_.restore(); }
+
+// ---- QtWindowPeer ----------------------------------------------------------------------------
+
+QtWindowPeer::~QtWindowPeer() { delete widget_; }
+
+void QtWindowPeer::SetVisible(bool visible) { widget_->setVisible(visible); }
+
+void QtWindowPeer::SetFont(const TFont& font) {
+  widget_->setFont(ToQFont(font));
+  QPalette palette = widget_->palette();
+  const QColor colour = ToQColor(font.Color(), palette);
+  // A palette of its own gives a widget a style cache of its own: Qt's style caches what it draws
+  // under the palette's key, so sixteen buttons with sixteen equal palettes draw their faces
+  // sixteen times over. Only a colour the inherited palette lacks earns one.
+  if (palette.color(QPalette::WindowText) == colour && palette.color(QPalette::ButtonText) == colour) return;
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::ButtonText, colour);
+  widget_->setPalette(palette);
+}
+
+void QtWindowPeer::SetFocus(TFocusReason reason) {
+  widget_->setFocus(reason == TFocusReason::Forward    ? Qt::TabFocusReason
+                    : reason == TFocusReason::Backward ? Qt::BacktabFocusReason
+                                                        : Qt::OtherFocusReason);
+}
+
+bool QtWindowPeer::HasFocus() const {
+  const QWidget* focus = widget_->window()->focusWidget();
+  return focus && (focus == widget_ || widget_->isAncestorOf(focus));
+}
+
+void QtControlPeer::SetParent(TWindowPeer* parent) {
+  Widget()->setParent(parent ? QtPeer(parent)->Client() : nullptr);
+  // The form sees the keys of its controls first (Tab, the arrows).
+  if (parent)
+    if (auto* window = dynamic_cast<FormWindow*>(Widget()->window())) Widget()->installEventFilter(window);
+}
+
+// ---- the form --------------------------------------------------------------------------------
+
+QtFormPeer::QtFormPeer(TFormEvents& form) : QtWindowPeer(new FormWindow(form)), surface_(new FormSurface(form)) {
+  Window()->setCentralWidget(surface_);
+  // Holds the focus when no control does; Tab from there goes to the first tab stop.
+  surface_->setFocusPolicy(Qt::TabFocus);
+  surface_->setAttribute(Qt::WA_OpaquePaintEvent);
+  surface_->installEventFilter(Window());
+}
+
+void QtFormPeer::SetFont(const TFont& font) {
+  surface_->setFont(ToQFont(font));
+  surface_->update();
+}
+
+void QtFormPeer::SetFrame(const TFrame& frame) {
+  QWidget* window = Widget();
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (frame.SystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (frame.Minimize) flags |= Qt::WindowMinimizeButtonHint;
+  if (frame.Maximize) flags |= Qt::WindowMaximizeButtonHint;
+  window->setWindowFlags(flags);
+  // A frame that cannot be resized keeps the size of its menu bar and client area.
+  window->layout()->setSizeConstraint(frame.Sizeable ? QLayout::SetDefaultConstraint : QLayout::SetFixedSize);
+}
+
+void QtFormPeer::SetFramePosition(int left, int top) {
+  corner_ = QPoint(left, top);
+  if (QWindow* window = Widget()->windowHandle()) window->setFramePosition(corner_);
+  else Widget()->move(corner_);
+}
+
+void QtFormPeer::SetVisible(bool visible) {
+  QWidget* window = Widget();
+  const bool first = visible && !window->windowHandle();
+  if (first) {
+    // Create the native window at its final size and give it the frame's position, so the window
+    // manager places the frame, not the client area, at that point.
+    window->adjustSize();
+    window->winId();
+    SetFramePosition(corner_.x(), corner_.y());
+  }
+  window->setVisible(visible);
+  if (first) PrepareFirstFrame();
+}
+
+// A new window waits some milliseconds for the window manager (or the compositor) to frame and map
+// it, and Qt paints nothing before that. Meanwhile the client area is drawn once off screen, so
+// that what the first frame needs is ready when it is painted: the pictures decoded and scaled,
+// and the buttons' captions shaped and rasterised in their font.
+void QtFormPeer::PrepareFirstFrame() {
+  // At the window's own pixel ratio, so that the very glyphs the first frame draws are made.
+  const qreal ratio = surface_->devicePixelRatioF();
+  QImage scratch(surface_->size() * ratio, QImage::Format_RGB32);
+  scratch.setDevicePixelRatio(ratio);
+  surface_->render(&scratch, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  QPainter painter(&scratch);
+  for (const QPushButton* button : surface_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+    if (button->isHidden()) continue;
+    painter.setFont(button->font());
+    painter.drawText(button->geometry(), Qt::AlignCenter, button->text());
+  }
+}
+
+void QtFormPeer::SetMenu(TMenuBarPeer* menu) {
+  Window()->setMenuBar(menu ? static_cast<QtMenuBarPeer*>(menu)->Bar() : nullptr);
+}
+
+// The window's entry on the task bar shows its icon name (the title bar keeps the caption).
+void QtFormPeer::CreateTaskBarEntry(const String& name) {
+  Widget()->setWindowIconText(ToQString(name));
+  SetX11IconName(Widget(), name);
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  form_.Shown(isMinimized());
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isVisible()) form_.Shown(isMinimized());
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  if (event->isAccepted()) form_.Closed();
+}
+
+// Qt's own focus chain is not the form's: its moves go through the form's Tab rule.
+bool FormWindow::focusNextPrevChild(bool next) {
+  TKeyPress tab;
+  tab.Key = TKey::Tab;
+  tab.Shift = !next;
+  form_.KeyPressed(tab);
+  return true;
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && form_.KeyPressed(ToKeyPress(*static_cast<QKeyEvent*>(event)))) return true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void FormSurface::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QtCanvas canvas(painter, palette());
+  form_.Paint(canvas);
+}
+
+// ---- push buttons, the tool bar strip --------------------------------------------------------
+
+QtButtonPeer::QtButtonPeer(TButtonEvents& button) : QtControlPeer(new PushButton(button)) {
+  // Drawn as a dialog's buttons are (the form takes Enter before the button sees it).
+  Button()->setAutoDefault(true);
+  QObject::connect(Button(), &QAbstractButton::clicked, Button(), [&button] { button.Clicked(); });
+}
+
+// Reported before Qt draws the focus, so that the default state the toolkit sets is drawn with it.
+void PushButton::focusInEvent(QFocusEvent* event) {
+  button_.FocusChanged(true);
+  QPushButton::focusInEvent(event);
+}
+
+void PushButton::focusOutEvent(QFocusEvent* event) {
+  button_.FocusChanged(false);
+  QPushButton::focusOutEvent(event);
+}
+
+ToolStrip::ToolStrip(TPaintEvents& toolBar) : toolBar_(toolBar) {
+  // The arrow keys stop here, Tab does not (the form sees to that).
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+void ToolStrip::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QtCanvas canvas(painter, palette());
+  toolBar_.Paint(canvas);
+}
+
+// ---- menus -----------------------------------------------------------------------------------
+
+QtMenuItemPeer::QtMenuItemPeer(TMenuItemEvents& item) : action_(new QAction) {
+  QObject::connect(action_, &QAction::triggered, action_, [&item] { item.Chosen(); });
+}
+
+QtMenuItemPeer::~QtMenuItemPeer() {
+  delete submenu_;
+  delete action_;
+}
+
+void QtMenuItemPeer::Add(TMenuItemPeer* item) {
+  if (!submenu_) {
+    submenu_ = new QMenu;
+    action_->setMenu(submenu_);
+  }
+  submenu_->addAction(static_cast<QtMenuItemPeer*>(item)->Action());
+}

@@ -1,0 +1,305 @@
+// The one interface between the toolkit and a back end. Going down: the native windows (peers)
+// that a back end makes for the toolkit's controls, the canvas they paint on, the screen, the
+// message loop and the modal dialog. Going up: what those windows report (the *Events classes),
+// which the toolkit implements. A back end includes this header and runtime only (the types
+// named here come from graphics.h and runtime/text.h, which it includes); every setting and rule
+// (the control tree, tab order, scaling, keyboard navigation, which button is drawn as the
+// default, the dialog's layout and answers) lives above it, and a peer only does what the native
+// window system must.
+//
+// What holds for the whole interface:
+// - Text: every String handed down (a title, a caption, a font's name, a dialog's line) is code
+//   page 1251; runtime/codepage.h gives its Unicode.
+// - Colours (TColor): one of the four system colours clBtnFace, clBtnShadow, clBtnHighlight and
+//   clWindowText, a closed set that the back end gives its own values; anything else 0x00BBGGRR.
+// - Fonts (TFont): a negative Height is the character height in pixels without internal leading,
+//   a positive one the cell's; Style holds TFontStyle bits.
+// - Pixels: every coordinate and size is in the window system's pixels, and the window system's
+//   own scaling for dense screens must be off: the toolkit fits the layout to
+//   ScreenPixelsPerInch itself.
+// - The window font: the forms' font is "MS Sans Serif" at Height -11 (scaled with the screen's
+//   density), whose "0" must measure 13 pixels high (LineHeight) or the toolkit scales the whole
+//   layout by the height measured / 13. A window system without that face needs a stand-in with
+//   its metrics (the Qt and web back ends carry Liberation Sans inside the program).
+// - The keyboard focus: the toolkit moves it (SetFocus) for Tab, Shift+Tab, the arrows and the
+//   form's activation, because every key pressed on a form reaches the form's rules first
+//   (TFormEvents::KeyPressed): the window system's own focus traversal must not move it. A mouse
+//   press gives the focus to a button and to the tool bar strip (the strip never takes it from
+//   Tab: the toolkit passes over it). A window that is activated again gives the focus back to
+//   the control that had it.
+// - The clocks: the program reads them through runtime (clock.h), not through a back end.
+//   Tests set them from outside the program: libfaketime for the Qt program, the page's own
+//   clocks in the browser, and for Windows (whose clocks Wine cannot fake) a tests' build of the
+//   exe that links tests/win32/test_clock.cpp.
+// - Building: a back end is the folder backends/NAME; its CMakeLists.txt makes the library
+//   zv_backend (linking zv_toolkit and the system's libraries), which defines Backend() below.
+//   -DZORVANKA_BACKEND=NAME chooses it: qt by default, win32 for the Windows cross-build, web
+//   under emscripten (the top CMakeLists.txt sets the default for each).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "toolkit/graphics.h"
+
+// A dialog's answer: which button closed it, or mrCancel when it was closed from its frame.
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// A key press as the toolkit's keyboard rules see it; back ends translate their native keys.
+enum class TKey { Other, Tab, Left, Right, Up, Down, Escape, Return, Space, Letter };
+struct TKeyPress {
+  TKey Key = TKey::Other;
+  char Letter = 0;  // 'A' .. 'Z' when Key is TKey::Letter
+  bool Shift = false, Alt = false, Control = false;
+};
+
+// Why the focus moves: a back end may draw the focus differently for a move by keyboard.
+enum class TFocusReason { Forward, Backward, Other };
+
+struct TSize {
+  int Width = 0, Height = 0;
+  bool operator==(const TSize&) const = default;
+};
+
+// ---- the canvas ----
+
+// Where a back end has a window's face and its picture-like controls painted, in the window's
+// client coordinates. Rectangles are half-open (Right and Bottom lie outside).
+class TCanvas {
+ public:
+  virtual ~TCanvas() = default;
+  virtual void FillRect(const TRect& rect, TColor color) = 0;
+  // A one-pixel line from (x1, y1) to (x2, y2), both ends drawn; horizontal or vertical.
+  virtual void DrawLine(int x1, int y1, int x2, int y2, TColor color) = 0;
+  // `bitmap`'s top-left corner at (x, y), one pixel for each of its own. It always comes in
+  // TPixelLayout::Xrgb32: a native-endian 32-bit word a pixel, 0xFFRRGGBB.
+  virtual void DrawBitmap(int x, int y, const TRgbImage& bitmap) = 0;
+  // Limits what follows to `rect` as well (within what the back end asked to repaint), until
+  // ResetClip. Clip rectangles nest: each ResetClip takes back the last SetClipRect.
+  virtual void SetClipRect(const TRect& rect) = 0;
+  virtual void ResetClip() = 0;
+};
+
+// ---- what the native windows report (the toolkit implements these; they outlive the peers) ----
+
+// A push button's window.
+class TButtonEvents {
+ public:
+  // Pressed by the mouse, or by Space while it has the focus (Enter is the form's key rule).
+  virtual void Clicked() = 0;
+  // The button has taken (true) or lost (false) the keyboard focus, however it moved: SetFocus, a
+  // click, the window's deactivation and activation.
+  virtual void FocusChanged(bool focused) = 0;
+
+ protected:
+  ~TButtonEvents() = default;
+};
+
+// A window whose face the toolkit draws (the tool bar strip).
+class TPaintEvents {
+ public:
+  // Paints the client area (within what the back end asked to repaint).
+  virtual void Paint(TCanvas& canvas) = 0;
+
+ protected:
+  ~TPaintEvents() = default;
+};
+
+// The keys a form's keyboard rules may take: KeyPressed takes no other, and none with Alt or
+// Control held. A back end that must decide whether the window system's own action for a key
+// happens before the toolkit has seen the key (the browser's, whose default actions are cancelled
+// at once while the program reads the key later) keeps the system's action for every other key.
+bool FormRulesMayTake(TKey key);
+
+// A form's top-level window.
+class TFormEvents : public TPaintEvents {
+ public:
+  // The window has been shown, or restored from minimised; `minimised` if it is still minimised.
+  // Reported before the window is first painted, and again at every restore.
+  virtual void Shown(bool minimised) = 0;
+  // A key pressed on the form or on any control inside it, before the control sees it; whether
+  // the form's keyboard rules took it (then the control must not see it).
+  virtual bool KeyPressed(const TKeyPress& key) = 0;
+  // The window has closed (by the program, its close box, Alt+F4 or the task bar).
+  virtual void Closed() = 0;
+
+ protected:
+  ~TFormEvents() = default;
+};
+
+// A menu entry.
+class TMenuItemEvents {
+ public:
+  // The user chose the entry (it has no submenu).
+  virtual void Chosen() = 0;
+
+ protected:
+  ~TMenuItemEvents() = default;
+};
+
+// ---- the native windows (peers) ----
+
+// A native window: a form's top-level window, or a control's inside it. A new one shows nowhere
+// until SetVisible(true): the toolkit calls it once the window is set up (a control's once it
+// has its parent, bounds and font).
+class TWindowPeer {
+ public:
+  virtual ~TWindowPeer() = default;
+  virtual void SetVisible(bool visible) = 0;
+  // The font of the window's own text (a button's caption); the toolkit hands it down whenever
+  // it changes, a parent's to the children that take it.
+  virtual void SetFont(const TFont& font) = 0;
+  // The window takes the keyboard focus (a form: its client area, no control inside it).
+  virtual void SetFocus(TFocusReason reason) = 0;
+  // The keyboard focus is on this window or on one inside it (a form's: on its client area
+  // itself, no control inside).
+  virtual bool HasFocus() const = 0;
+  // Asks for the part `rect` of the client area to be painted again, through Paint once the
+  // message loop gets to it.
+  virtual void Invalidate(const TRect& rect) = 0;
+};
+
+// A control's window, inside a form's client area.
+class TControlPeer : public virtual TWindowPeer {
+ public:
+  // Becomes a child of `parent`'s client area, on top of the children already there; null: none
+  // (then it shows nowhere).
+  virtual void SetParent(TWindowPeer* parent) = 0;
+  // In the parent's client coordinates.
+  virtual void SetBounds(const TRect& bounds) = 0;
+};
+
+// A push button's window.
+class TButtonPeer : public virtual TControlPeer {
+ public:
+  // The caption.
+  virtual void SetText(const String& text) = 0;
+  // Drawn as the default button (the one Enter presses) or as a plain one; the toolkit draws the
+  // focused button as the default.
+  virtual void SetDefault(bool isDefault) = 0;
+};
+
+class TMenuItemPeer {
+ public:
+  virtual ~TMenuItemPeer() = default;
+  // At any time, also once the bar is on a form: the entry shows the new caption from then on.
+  virtual void SetCaption(const String& caption) = 0;
+  // Makes `item` the last entry of this item's submenu.
+  virtual void Add(TMenuItemPeer* item) = 0;
+};
+
+class TMenuBarPeer {
+ public:
+  virtual ~TMenuBarPeer() = default;
+  // Makes `item` the last entry on the bar.
+  virtual void Add(TMenuItemPeer* item) = 0;
+};
+
+struct TFrame {
+  bool Sizeable, SystemMenu, Minimize, Maximize;
+};
+
+// A top-level window: the frame with its title bar, the menu bar, and the client area below it.
+// It takes no parent, and its size and place come from SetClientSize and SetFramePosition.
+class TFormPeer : public virtual TWindowPeer {
+ public:
+  // The title bar's text.
+  virtual void SetText(const String& text) = 0;
+  virtual void SetClientSize(int width, int height) = 0;
+  virtual void SetFrame(const TFrame& frame) = 0;
+  // Where the frame's outer corner goes on the screen (0 <= left, 0 <= top), where the window
+  // system lets a program place its windows.
+  virtual void SetFramePosition(int left, int top) = 0;
+  // The icon as the lines of an XPM picture (its header, its colours as "#RRGGBB" or "None",
+  // then its rows), valid while the peer lives.
+  virtual void SetIcon(const char* const* xpm) = 0;
+  virtual void SetMenu(TMenuBarPeer* menu) = 0;
+  // Gives the program its entry on the task bar under `name` (the title bar keeps the form's
+  // text); where the window system has no separate entry, names the window's own.
+  virtual void CreateTaskBarEntry(const String& name) = 0;
+  // The window is the active one (it, or a control inside it, takes the keys).
+  virtual bool Active() const = 0;
+  // Closes the window; it reports Closed once it has.
+  virtual void Close() = 0;
+};
+
+// ---- the modal message dialog, laid out and answered by the toolkit ----
+
+// What a key does in an open dialog: nothing (then the key goes on as the window system would
+// take it), answer, or move the focus to a button, which is drawn as the default from then on.
+struct TDialogAction {
+  enum Kind { None, Answer, Focus } What = None;
+  int Value = 0;  // the answer (a TModalResult), or the button that takes the focus
+};
+
+// A dialog as a back end shows it, in the client coordinates of its window.
+struct TDialogLayout {
+  struct Button {
+    String Caption;  // "&" marks the access key
+    TRect Bounds;
+    TModalResult Result;
+  };
+  String Title;
+  std::vector<String> Lines;  // the text, line by line, leading spaces kept
+  // The text's language as a BCP 47 tag ("ru"), or "" where it is not known: a back end whose
+  // screen reader reads by language (the browser's) tells it.
+  String Language;
+  TRect TextBounds;  // the lines, left-aligned in the message font, one under the other
+  int WrapWidth = 0;  // > 0: each also wrapped at word breaks to this width (TextBounds holds the result)
+  TSize Client;
+  std::vector<Button> Buttons;  // the first is the default and takes the focus first
+};
+
+class TDialogEvents {
+ public:
+  // What `key` does while button `focused` (-1: none) has the focus. Every key but Space comes
+  // here first; Space is the back end's own, pressing the focused button as on any push button.
+  virtual TDialogAction KeyPressed(const TKeyPress& key, int focused) const = 0;
+
+ protected:
+  ~TDialogEvents() = default;
+};
+
+// ---- the back end ----
+
+// One back end, chosen when the program is built (the function Backend() is defined by it). The
+// toolkit calls it, and the peers report, on the one thread that runs the message loop.
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+  // Starts the window system with the program's own settings (once; nothing if already running).
+  virtual void Initialize() = 0;
+  // Ends it again; the windows are gone by then.
+  virtual void Finalize() = 0;
+  // Runs the message loop until Quit.
+  virtual void Run() = 0;
+  // Ends the message loop once the handler that is running returns.
+  virtual void Quit() = 0;
+  virtual int ScreenPixelsPerInch() const = 0;
+  // The density the window system sizes its own controls for: the screen's where they grow with
+  // it (Windows), 96 where they keep their sizes in pixels (Qt, with its own scaling off).
+  virtual int ControlPixelsPerInch() const = 0;
+  virtual TSize ScreenSize() const = 0;
+  // The height of a line of text in `font`, in pixels, as the window system's text extent gives
+  // it (the same for every text).
+  virtual int LineHeight(const TFont& font) const = 0;
+  // The size of `lines` in the system's message-box font, measured exactly as a dialog draws them:
+  // unwrapped when wrapWidth is 0, else each wrapped at word breaks to that width.
+  virtual TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const = 0;
+  // The natural size of a push button captioned `caption` in the system's message-box font.
+  virtual TSize MessageButtonSize(const String& caption) const = 0;
+
+  // The peers report to these (which outlive them).
+  virtual std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) = 0;
+  virtual std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) = 0;
+  // The tool bar strip: a window whose face the toolkit paints, without a caption.
+  virtual std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& toolBar) = 0;
+  virtual std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) = 0;
+  virtual std::unique_ptr<TMenuBarPeer> CreateMenuBar() = 0;
+  // Runs the dialog `layout` modally over `owner` (null: none), which takes no input meanwhile,
+  // centred on the screen; the keys go to `events` first. The answer, or mrCancel when it was
+  // closed from its frame (close box, system menu, Alt+F4).
+  virtual TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events,
+                                         TFormPeer* owner) = 0;
+};
+TBackend& Backend();

@@ -1,0 +1,86 @@
+// What the toolkit draws with: colours, rectangles, fonts and images (the canvas they are drawn on
+// is the back end's: backend.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <vector>
+
+#include "runtime/text.h"
+
+// A colour: 0x00BBGGRR, or one of the four system colours below (the back end knows their
+// values; there are no others).
+using TColor = std::int32_t;
+constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
+constexpr TColor clBtnShadow = static_cast<TColor>(0x80000010);
+constexpr TColor clBtnHighlight = static_cast<TColor>(0x80000014);
+constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;  // a set of TFontStyle bits
+constexpr std::uint8_t DefaultCharset = 1;
+
+struct TRect {
+  int Left, Top, Right, Bottom;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool operator==(const TRect&) const = default;
+};
+
+// A font as a control uses it. A negative Height is the character height in pixels without
+// internal leading. A size in points becomes a height at the pixels per inch of the screen the
+// font is made for.
+class TFont {
+ public:
+  explicit TFont(int pixelsPerInch = 96);
+  const String& Name() const { return name_; }
+  void SetName(const String& name);
+  int Height() const { return height_; }
+  void SetHeight(int height);
+  // Height for `points` at the font's pixels per inch, to the nearest pixel.
+  void SetSize(int points);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles style);
+  // Goes with the face to the window system's font choice (Windows picks a face by it); the text
+  // itself is drawn as Unicode whatever the character set.
+  std::uint8_t Charset() const { return charset_; }
+  void SetCharset(std::uint8_t charset);
+  // Takes every setting of `other` (not its change handler, nor the screen it was made for).
+  void Assign(const TFont& other);
+  bool operator==(const TFont& other) const;
+
+  std::function<void()> OnChange;
+
+ private:
+  void Changed();
+  String name_ = "MS Sans Serif";
+  int height_ = -11;
+  int pixelsPerInch_;
+  TColor color_ = clWindowText;
+  TFontStyles style_ = 0;
+  std::uint8_t charset_ = DefaultCharset;
+};
+
+// How an image's pixels lie in memory.
+enum class TPixelLayout {
+  Rgb24,   // 3 bytes a pixel: R, G, B
+  Xrgb32,  // one native-endian 32-bit word a pixel, 0xFFRRGGBB: the layout a canvas draws
+};
+
+// An image in memory: the pictures as decoded, and what a canvas draws.
+struct TRgbImage {
+  int Width = 0;
+  int Height = 0;
+  TPixelLayout Layout = TPixelLayout::Rgb24;
+  std::vector<unsigned char> Pixels;  // rows top to bottom, no padding
+
+  int BytesPerPixel() const { return Layout == TPixelLayout::Rgb24 ? 3 : 4; }
+};
+
+// `source` resampled to width x height (> 0) with a smooth filter (bilinear when enlarging, the
+// average of the covered pixels when reducing), in the same layout; the same size gives a copy.
+TRgbImage ResampleBitmap(const TRgbImage& source, int width, int height);
+

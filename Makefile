@@ -64,6 +64,7 @@ bench:
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZORVANKA_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@scripts/setup.sh web
+	@scripts/setup-npm.sh
 	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD) >/dev/null
 	timeout 1500 $(PYTHON) -W ignore bench/run.py build-bench
 

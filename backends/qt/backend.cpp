@@ -3,8 +3,14 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
 
 #include "backends/qt/qt_backend.h"
 
@@ -67,6 +73,32 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
   std::_Exit(EXIT_FAILURE);
 }
 
+// Asked from outside to end (SIGTERM at a session's end or from kill, SIGINT from a terminal's
+// Ctrl+C, SIGHUP when the terminal goes), the program closes its windows as their close boxes
+// would, so that it ends through its own close path (exit status 0) rather than dying in the
+// middle of whatever it does. The handler only writes a byte; the message loop does the rest.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int endPipe[2] = {-1, -1};
+
+void OnEndSignal(int) {
+  const int saved = errno;
+  const char byte = 0;
+  (void)!write(endPipe[1], &byte, 1);
+  errno = saved;
+}
+
+// The open dialog first (it answers as closed from its frame); the windows behind it once its
+// loop has returned, since a form's close may end every loop that runs.
+void CloseWindows() {
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->close();
+    QMetaObject::invokeMethod(qApp, &CloseWindows, Qt::QueuedConnection);
+    return;
+  }
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) window->close();
+}
+
 class QtBackend : public TBackend {
  public:
   ~QtBackend() override {
@@ -105,10 +137,12 @@ class QtBackend : public TBackend {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) QCoreApplication::setLibraryPaths({});
     fonts.wait();
     fontDatabase_ = FillFontDatabase();
+    CatchEndSignals();
   }
 
   void Finalize() override {
     if (fontDatabase_.valid()) fontDatabase_.wait();  // it uses the application object
+    ReleaseEndSignals();
     qt_.reset();
   }
   void Run() override { QApplication::exec(); }
@@ -153,8 +187,31 @@ class QtBackend : public TBackend {
   }
 
  private:
+  void CatchEndSignals() {
+    if (pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;  // then the signals end it as by default
+    endSignals_ = std::make_unique<QSocketNotifier>(endPipe[0], QSocketNotifier::Read);
+    QObject::connect(endSignals_.get(), &QSocketNotifier::activated, [] {
+      char bytes[16];
+      while (read(endPipe[0], bytes, sizeof bytes) > 0) {
+      }
+      CloseWindows();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kEndSignals) sigaction(signal, &action, nullptr);
+  }
+  void ReleaseEndSignals() {
+    if (!endSignals_) return;
+    for (int signal : kEndSignals) std::signal(signal, SIG_DFL);
+    endSignals_.reset();
+    for (int& end : endPipe) close(std::exchange(end, -1));
+  }
+
   std::unique_ptr<QApplication> qt_;
   std::future<void> fontDatabase_;
+  std::unique_ptr<QSocketNotifier> endSignals_;
 };
 
 }  // namespace

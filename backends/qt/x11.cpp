@@ -9,8 +9,11 @@
 #include "backends/qt/qt_backend.h"
 
 void SetX11IconName(QWidget* window, const String& name) {
+  // Only Qt's xcb platform has X windows: others may answer as X11 too (the offscreen one, for its
+  // OpenGL, without a connection and with windows that are no X windows).
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !window->windowHandle()) return;
+  if (!x11 || !x11->connection() || !window->windowHandle()) return;
   // WM_ICON_NAME and STRING are predefined atoms: no round trip to the X server.
   const QByteArray latin1 = ToQString(name).toLatin1();
   xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),

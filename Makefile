@@ -58,7 +58,8 @@ fuzz:
 	@scripts/setup.sh build fuzz
 	fuzz/run.sh
 
-# Start-up, memory, response and decoding against sgt-fifteen, gnome-taquin and a bare Qt window.
+# Start-up, memory, response and decoding against sgt-fifteen, gnome-taquin and a bare Qt window;
+# the web site and page against the peer's web build (bench/peer-web.sh) and a plain page.
 bench:
 	@scripts/setup.sh build bench
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZORVANKA_BENCH=ON >/dev/null
@@ -66,6 +67,7 @@ bench:
 	@scripts/setup.sh web
 	@scripts/setup-npm.sh
 	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD) >/dev/null
+	bench/peer-web.sh $(CURDIR)/build-bench >/dev/null
 	timeout 1500 $(PYTHON) -W ignore bench/run.py build-bench
 
 screenshot: build

@@ -215,8 +215,9 @@ def main():
     results['win_dialog_ms'] = summary(win)
     results['decode_ms'] = decode
     shutil.rmtree(session_tmp, ignore_errors=True)
-    import web  # bench/web.py: the web page beside a plain page, in headless Chromium
-    results['web'] = web.measure(os.path.join(ROOT, os.environ.get('WEB_BUILD', 'build-web'), 'zorvanka.html'), RUNS)
+    import web  # bench/web.py: the site and the page beside the peer and a plain page, in headless Chromium
+    os.environ.setdefault('BENCH_BUILD', BUILD)
+    results['web'] = web.measure(runs=int(os.environ.get('BENCH_WEB_RUNS', '21')), **web.arguments())
     report(results)
     web.report(results['web'])
     os.makedirs(os.path.join(ROOT, 'bench', 'results'), exist_ok=True)

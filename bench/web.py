@@ -1,8 +1,11 @@
-"""The web page's figures for make bench: its size (raw and gzip), its start-up in headless
-Chromium at device scales 1, 2 and 3, from the navigation to the first frame that shows the board
-painted, beside a plain page of sixteen buttons over an image (the browser's floor) at the same
-scale, runs interleaved in one browser; and Lighthouse's scores with its mobile preset, the page
-served on 127.0.0.1 as a web server sends it (gzip)."""
+"""The web build's figures for make bench, all pages served over HTTP on 127.0.0.1 as a web server
+sends them (gzip -9 for text and WebAssembly): the sizes of the site and of the one-file page; the
+first painted board at device scales 1, 2 and 3 in headless Chromium (cache and service worker
+bypassed: a first visit), from the navigation to the first frame that shows the board, the site and
+the one-file page beside the peer (Simon Tatham's Fifteen, the emscripten Release build of Debian's
+sgt-puzzles, bench/peer-web.sh) and a one-file plain page of sixteen buttons over one JPEG (the
+browser's floor), in interleaved rounds; the board on a phone's network (Lighthouse's own numbers
+for its mobile preset applied to the browser); and Lighthouse's scores with its mobile preset."""
 import functools
 import gzip
 import http.server
@@ -21,24 +24,28 @@ sys.path.insert(0, os.path.join(ROOT, 'tests', 'web'))
 from browser import Browser  # noqa: E402
 
 # Set before each page's own script: the time of the first animation frame after which the board
-# (sixteen buttons, fifteen showing, and the picture, an <img> loaded or the canvas painted with
-# it) is on the screen, from the navigation's start. A painted picture is many colours along the
-# canvas' middle row; a blank or plainly filled canvas has a few.
+# is on the screen, from the navigation's start. Ours and the plain page: sixteen buttons, fifteen
+# showing, and the picture (an <img> decoded or the canvas painted with it). A painted picture is
+# many colours along the canvas' middle row; a blank or plainly filled canvas has a few. The peer
+# draws its whole board on its canvas at once (from an off-screen copy): its tiles, their edges
+# and numbers are several colours along the middle row, its empty canvas one.
 WATCH = """(() => {
   const now = performance.now.bind(performance);
-  const painted = (canvas) => {
-    if (!canvas.width || !canvas.height) return false;
+  const colours = (canvas) => {
+    if (!canvas.width || !canvas.height) return 0;
     const row = canvas.getContext('2d').getImageData(0, canvas.height >> 1, canvas.width, 1).data;
-    const colours = new Set();
-    for (let i = 0; i < row.length; i += 4) colours.add((row[i] << 16) | (row[i + 1] << 8) | row[i + 2]);
-    return colours.size >= 32;
+    const seen = new Set();
+    for (let i = 0; i < row.length; i += 4) seen.add((row[i] << 16) | (row[i + 1] << 8) | row[i + 2]);
+    return seen.size;
   };
   const shown = () => {
+    const peer = document.getElementById('puzzlecanvas');
+    if (peer) return colours(peer) >= 3;
     const buttons = [...document.querySelectorAll('button')].filter((b) => /^[0-9]+$/.test(b.textContent));
     const image = document.querySelector('img');
     const canvas = document.querySelector('canvas.zv-surface');
     return buttons.length === 16 && buttons.filter((b) => getComputedStyle(b).display !== 'none').length === 15 &&
-           (!image || (image.complete && image.naturalWidth > 0)) && (!canvas || painted(canvas));
+           (!image || (image.complete && image.naturalWidth > 0)) && (!canvas || colours(canvas) >= 32);
   };
   const frame = () => {
     if (shown()) requestAnimationFrame(() => { window.zvBoardShown = now(); });
@@ -49,128 +56,284 @@ WATCH = """(() => {
 
 
 def plain_page(folder):
-    """The floor: sixteen buttons (one hidden) over a picture, as plain HTML and CSS."""
-    shutil.copy(os.path.join(ROOT, 'resources', 'pictures', 'picture1.jpg'), folder)
+    """The floor: sixteen buttons (one hidden) over a picture, as plain HTML and CSS in one file
+    (the picture a data: URI), as our one-file page carries its pictures."""
+    import base64
+    with open(os.path.join(ROOT, 'resources', 'pictures', 'picture1.jpg'), 'rb') as f:
+        picture = 'data:image/jpeg;base64,' + base64.b64encode(f.read()).decode('ascii')
     buttons = '\n'.join(
         f'<button style="left:{104 * (c % 4)}px;top:{24 + 104 * (c // 4)}px{";display:none" if c == 7 else ""}">'
         f'{c + 1}</button>' for c in range(16))
-    path = os.path.join(folder, 'plain.html')
-    with open(path, 'w') as f:
+    os.makedirs(folder)
+    with open(os.path.join(folder, 'index.html'), 'w') as f:
         f.write('<!DOCTYPE html><html><head><meta charset="utf-8"><title>plain</title><style>'
                 'div{position:relative;width:416px;height:440px;overflow:hidden}'
                 'img{position:absolute;left:0;top:24px}'
                 'button{position:absolute;width:105px;height:105px;font:33px sans-serif}</style></head>'
-                f'<body><div><img src="picture1.jpg" alt="">{buttons}</div></body></html>')
-    return path
-
-
-def startup(browser, url):
-    browser.driver.get(url)
-    for _ in range(500):
-        shown = browser.driver.execute_script('return window.zvBoardShown')
-        if shown is not None:
-            return shown
-        time.sleep(0.005)
-    raise RuntimeError(url + ' never showed its board')
+                f'<body><div><img src="{picture}" alt="">{buttons}</div></body></html>')
 
 
 SCALES = (1, 2, 3)
-LIGHTHOUSE = os.path.join(ROOT, 'tools', 'node_modules', '.bin', 'lighthouse')
+TOOLS = os.path.join(ROOT, 'tools')
+LIGHTHOUSE = os.path.join(TOOLS, 'node_modules', '.bin', 'lighthouse')
 CATEGORIES = ('performance', 'accessibility', 'best-practices', 'seo')
+TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
+         '.wasm': 'application/wasm', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+         '.css': 'text/css', '.svg': 'image/svg+xml', '.ttf': 'font/ttf', '.woff2': 'font/woff2'}
 
 
-class Quiet(http.server.SimpleHTTPRequestHandler):
+class Serving(http.server.SimpleHTTPRequestHandler):
+    """Sends the files as a web server does: text, fonts and WebAssembly compressed with gzip -9
+    for a browser that accepts it (made once a file, so no request waits for it); anything
+    missing, robots.txt among them: 404."""
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES)
+    compressed = {}
+    lock = threading.Lock()
+
     def log_message(self, *args):
         pass
 
-
-class Compressing(Quiet):
-    """Sends the page as a web server does: gzip -9 for a browser that accepts it (robots.txt and
-    anything else missing: 404)."""
     def do_GET(self):
-        if self.path.split('?')[0] != '/index.html' or 'gzip' not in self.headers.get('Accept-Encoding', ''):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, 'index.html')
+        kind = os.path.splitext(path)[1]
+        if kind not in TYPES or not os.path.isfile(path) or 'gzip' not in self.headers.get('Accept-Encoding', ''):
             return super().do_GET()
-        with open(os.path.join(self.directory, 'index.html'), 'rb') as f:
-            data = gzip.compress(f.read(), 9, mtime=0)
+        with self.lock:
+            if path not in self.compressed:
+                with open(path, 'rb') as f:
+                    self.compressed[path] = gzip.compress(f.read(), 9, mtime=0)
+            data = self.compressed[path]
         self.send_response(200)
-        self.send_header('Content-Type', 'text/html; charset=utf-8')
+        self.send_header('Content-Type', TYPES[kind])
         self.send_header('Content-Encoding', 'gzip')
         self.send_header('Content-Length', str(len(data)))
         self.end_headers()
         self.wfile.write(data)
 
 
-def lighthouse(page):
-    """Lighthouse's four scores (0-100) and its timings for the page with its default (mobile)
-    settings, the page served (compressed) by a server of our own on a free port of 127.0.0.1."""
-    folder = tempfile.mkdtemp(prefix='zv-bench-lighthouse-')
-    shutil.copy(page, os.path.join(folder, 'index.html'))
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Compressing, directory=folder))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+class Server:
+    """The folder served on a free port of 127.0.0.1 while in a `with`."""
+    def __init__(self, folder):
+        self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Serving, directory=folder))
+        self.origin = f'http://127.0.0.1:{self.httpd.server_address[1]}'
+
+    def __enter__(self):
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def lighthouse_constants():
+    """Lighthouse's own numbers for its mobile preset: the slow 4G link and CPU it simulates (and
+    their equivalents to apply to a browser), and the phone's screen."""
+    script = ("import('lighthouse/core/config/constants.js').then((m) => console.log(JSON.stringify("
+              "{throttling: m.throttling.mobileSlow4G, screen: m.screenEmulationMetrics.mobile, agent: m.userAgents.mobile})))")
+    out = subprocess.run(['node', '--input-type=module', '-e', script], cwd=TOOLS, check=True, capture_output=True,
+                         text=True, timeout=60).stdout
+    return json.loads(out)
+
+
+def cold(browser, origin):
+    """Every later visit a first one: no HTTP cache, no service worker, nothing stored."""
+    browser.driver.execute_cdp_cmd('Network.enable', {})
+    browser.driver.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': True})
+    browser.driver.execute_cdp_cmd('Network.setBypassServiceWorker', {'bypass': True})
+    browser.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': WATCH})
+
+
+def startup(browser, url, origin, timeout=30):
+    """Milliseconds from the navigation's start to the first frame that shows the board; the page
+    is then left and what it stored (a service worker, its caches) cleared."""
+    browser.driver.get(url)
     try:
-        report = os.path.join(folder, 'report.json')
-        flags = '--headless=new --no-first-run --disable-gpu --user-data-dir=' + os.path.join(folder, 'profile')
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            shown = browser.driver.execute_script('return window.zvBoardShown')
+            if shown is not None:
+                return shown
+            time.sleep(0.005)
+        raise RuntimeError(url + ' never showed its board')
+    finally:
+        browser.driver.get('about:blank')
+        browser.driver.execute_cdp_cmd('Storage.clearDataForOrigin', {'origin': origin, 'storageTypes': 'all'})
+
+
+def iqm(values):
+    """The interquartile mean: the mean of the middle half (a quarter of the runs, rounded down,
+    left off at each end)."""
+    v = sorted(values)
+    k = len(v) // 4
+    return statistics.mean(v[k:len(v) - k])
+
+
+def summary(values):
+    return {'iqm': iqm(values), 'min': min(values), 'median': statistics.median(values), 'max': max(values),
+            'n': len(values), 'runs': values}
+
+
+def rounds(pages, origin, runs, scale):
+    """`runs` rounds of a visit to each page at the device scale, one browser, the order turned by
+    one page each round (so that no page always follows the same one)."""
+    times = {name: [] for name in pages}
+    names = list(pages)
+    with Browser(scale=scale) as browser:
+        cold(browser, origin)
+        for name in names:  # a visit each first, unmeasured: the browser's own start-up aside
+            startup(browser, origin + pages[name], origin)
+        for r in range(runs):
+            for name in names[r % len(names):] + names[:r % len(names)]:
+                times[name].append(startup(browser, origin + pages[name], origin))
+    return {name: summary(v) for name, v in times.items()}
+
+
+def on_phone_network(pages, origin, runs, constants):
+    """The board on a phone: Lighthouse's slow 4G and 4 x slower CPU applied to the browser (its
+    devtools method's numbers for what its default method simulates), its phone's screen and agent;
+    `runs` interleaved first visits each."""
+    t, screen = constants['throttling'], constants['screen']
+    times = {name: [] for name in pages}
+    with Browser(scale=screen['deviceScaleFactor'], width=screen['width'], height=screen['height']) as browser:
+        cold(browser, origin)
+        d = browser.driver
+        d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': screen['width'], 'height': screen['height'], 'deviceScaleFactor': screen['deviceScaleFactor'],
+            'mobile': screen['mobile']})
+        d.execute_cdp_cmd('Emulation.setUserAgentOverride', {'userAgent': constants['agent']})
+        d.execute_cdp_cmd('Emulation.setCPUThrottlingRate', {'rate': t['cpuSlowdownMultiplier']})
+        d.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': False, 'latency': t['requestLatencyMs'],
+            'downloadThroughput': t['downloadThroughputKbps'] * 1024 / 8,
+            'uploadThroughput': t['uploadThroughputKbps'] * 1024 / 8})
+        for _ in range(runs):
+            for name, path in pages.items():
+                times[name].append(startup(browser, origin + path, origin, timeout=120))
+    return {name: summary(v) for name, v in times.items()}
+
+
+def lighthouse(url, folder):
+    """Lighthouse's four scores (0-100) and its timings for the page with its default (mobile)
+    settings and throttling (simulated)."""
+    report = os.path.join(folder, 'report.json')
+    profile = tempfile.mkdtemp(prefix='zv-bench-lighthouse-')
+    try:
+        flags = '--headless=new --no-first-run --disable-gpu --user-data-dir=' + profile
         if os.geteuid() == 0:
             flags += ' --no-sandbox'  # Chromium's sandbox refuses to run as root
-        subprocess.run([LIGHTHOUSE, f'http://127.0.0.1:{server.server_address[1]}/index.html', '--quiet',
-                        '--output=json', '--output-path=' + report, '--only-categories=' + ','.join(CATEGORIES),
-                        '--chrome-flags=' + flags], env=dict(os.environ, CHROME_PATH='/usr/bin/chromium'),
-                       check=True, timeout=300, stdout=subprocess.DEVNULL)
+        subprocess.run([LIGHTHOUSE, url, '--quiet', '--output=json', '--output-path=' + report,
+                        '--only-categories=' + ','.join(CATEGORIES), '--chrome-flags=' + flags],
+                       env=dict(os.environ, CHROME_PATH='/usr/bin/chromium'), check=True, timeout=300,
+                       stdout=subprocess.DEVNULL)
         with open(report) as f:
             r = json.load(f)
-        audits = r['audits']
-        return {'scores': {c: round(100 * r['categories'][c]['score']) for c in CATEGORIES},
-                'first_contentful_paint_ms': audits['first-contentful-paint']['numericValue'],
-                'largest_contentful_paint_ms': audits['largest-contentful-paint']['numericValue'],
-                'total_blocking_time_ms': audits['total-blocking-time']['numericValue'],
-                'speed_index_ms': audits['speed-index']['numericValue']}
     finally:
-        server.shutdown()
-        server.server_close()
-        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(profile, ignore_errors=True)
+    audits = r['audits']
+    metric = lambda name: audits[name]['numericValue']  # noqa: E731
+    return {'scores': {c: round(100 * r['categories'][c]['score']) for c in CATEGORIES},
+            'first_contentful_paint_ms': metric('first-contentful-paint'),
+            'largest_contentful_paint_ms': metric('largest-contentful-paint'),
+            'total_blocking_time_ms': metric('total-blocking-time'),
+            'speed_index_ms': metric('speed-index'),
+            'cumulative_layout_shift': metric('cumulative-layout-shift'),
+            'largest_contentful_paint_element': audits.get('largest-contentful-paint-element', {}).get(
+                'details', {}).get('items', [{}])[0].get('items', [{}])[0].get('node', {}).get('snippet')}
 
 
-def measure(page, runs):
-    """The page's size, its start-up beside the plain page's at each device scale (`runs`
-    interleaved runs each), and Lighthouse's scores."""
+def folder_bytes(folder):
+    """The folder's bytes, raw and with each file compressed as the server sends it."""
+    raw = packed = 0
+    for base, _, files in os.walk(folder):
+        for name in files:
+            with open(os.path.join(base, name), 'rb') as f:
+                data = f.read()
+            raw += len(data)
+            packed += len(gzip.compress(data, 9, mtime=0)) if os.path.splitext(name)[1] in TYPES else len(data)
+    return raw, packed
+
+
+def measure(page, runs, site=None, peer=None, compared=None):
+    """The sizes, the first board at each device scale (`runs` interleaved rounds), the board on a
+    phone's network and Lighthouse's scores. `page`: the one-file page; `site`: the site's folder;
+    `peer`: the peer's folder (fifteen.html); `compared`: another one-file page to set beside."""
     with open(page, 'rb') as f:
         data = f.read()
     result = {'page_bytes': len(data), 'page_gzip_bytes': len(gzip.compress(data, 9, mtime=0)), 'startup_ms': {}}
     folder = tempfile.mkdtemp(prefix='zv-bench-web-')
     try:
-        plain = plain_page(folder)
-        for scale in SCALES:
-            times = {'zorvanka.html': [], 'plain page': []}
-            with Browser(scale=scale) as browser:
-                browser.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': WATCH})
-                for _ in range(runs):
-                    times['zorvanka.html'].append(startup(browser, 'file://' + os.path.abspath(page)))
-                    times['plain page'].append(startup(browser, 'file://' + plain))
-            result['startup_ms'][f'scale {scale}'] = {
-                name: {'min': min(v), 'median': statistics.median(v), 'max': max(v), 'n': len(v)}
-                for name, v in times.items()}
+        pages = {}
+        if site:
+            os.symlink(os.path.abspath(site), os.path.join(folder, 'site'))
+            pages['site'] = '/site/'
+            result['site_bytes'], result['site_gzip_bytes'] = folder_bytes(site)
+        os.makedirs(os.path.join(folder, 'page'))
+        shutil.copy(page, os.path.join(folder, 'page', 'index.html'))
+        pages['zorvanka.html'] = '/page/'
+        if compared:
+            os.makedirs(os.path.join(folder, 'compared'))
+            shutil.copy(compared, os.path.join(folder, 'compared', 'index.html'))
+            pages['zorvanka.html (compared)'] = '/compared/'
+        if peer:
+            os.symlink(os.path.abspath(peer), os.path.join(folder, 'peer'))
+            pages['peer'] = '/peer/fifteen.html'
+            result['peer_bytes'], result['peer_gzip_bytes'] = folder_bytes(peer)
+        plain_page(os.path.join(folder, 'plain'))
+        pages['plain page'] = '/plain/'
+        with Server(folder) as server:
+            for scale in SCALES:
+                result['startup_ms'][f'scale {scale}'] = rounds(pages, server.origin, runs, scale)
+            if os.environ.get('BENCH_LIGHTHOUSE', '1') != '0':
+                constants = lighthouse_constants()
+                phone = {name: pages[name] for name in ('site', 'zorvanka.html', 'peer') if name in pages}
+                result['phone_network_board_ms'] = on_phone_network(phone, server.origin,
+                                                                    int(os.environ.get('BENCH_PHONE_RUNS', '5')),
+                                                                    constants)
+                result['lighthouse_throttling'] = constants['throttling']
+                result['lighthouse_mobile'] = {name: lighthouse(server.origin + path, folder)
+                                               for name, path in phone.items()}
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    if os.environ.get('BENCH_LIGHTHOUSE', '1') != '0':
-        result['lighthouse_mobile'] = lighthouse(page)
     return result
 
 
 def report(r):
-    print(f"web page: {r['page_bytes']} bytes, {r['page_gzip_bytes']} with gzip -9")
+    print(f"web page (one file): {r['page_bytes']} bytes, {r['page_gzip_bytes']} with gzip -9")
+    if 'site_bytes' in r:
+        print(f"web site: {r['site_bytes']} bytes, {r['site_gzip_bytes']} with gzip -9 (text and WebAssembly)")
+    if 'peer_bytes' in r:
+        print(f"peer: {r['peer_bytes']} bytes, {r['peer_gzip_bytes']} with gzip -9")
     for scale, pages in r['startup_ms'].items():
-        floor = pages['plain page']['median']
+        floor = pages['plain page']['iqm']
+        peer = pages.get('peer', {}).get('iqm')
         for name, s in pages.items():
-            print(f"  navigation to the first frame with the board painted, device {scale}, {name}: "
-                  f"{s['min']:.1f} / {s['median']:.1f} / {s['max']:.1f} ms, {s['median'] / floor:.2f} x the plain page")
-    if 'lighthouse_mobile' in r:
-        m = r['lighthouse_mobile']
-        print('  Lighthouse, mobile: ' + ', '.join(f'{c} {v}' for c, v in m['scores'].items()) +
+            print(f"  first board, device {scale}, {name}: interquartile mean {s['iqm']:.1f} ms "
+                  f"(min {s['min']:.1f}, median {s['median']:.1f}, max {s['max']:.1f}, {s['n']} runs), "
+                  f"{s['iqm'] / floor:.2f} x the plain page" + (f", {s['iqm'] / peer:.2f} x the peer" if peer else ''))
+    for name, s in r.get('phone_network_board_ms', {}).items():
+        print(f"  first board on a phone's network (Lighthouse's throttling applied), {name}: median "
+              f"{s['median']:.0f} ms (min {s['min']:.0f}, max {s['max']:.0f}, {s['n']} runs)")
+    for name, m in r.get('lighthouse_mobile', {}).items():
+        print(f'  Lighthouse, mobile, {name}: ' + ', '.join(f'{c} {v}' for c, v in m['scores'].items()) +
               f"; first contentful paint {m['first_contentful_paint_ms']:.0f} ms, largest "
-              f"{m['largest_contentful_paint_ms']:.0f} ms, total blocking time {m['total_blocking_time_ms']:.0f} ms, "
-              f"speed index {m['speed_index_ms']:.0f} ms")
+              f"{m['largest_contentful_paint_ms']:.0f} ms ({m['largest_contentful_paint_element']}), total blocking "
+              f"time {m['total_blocking_time_ms']:.0f} ms, speed index {m['speed_index_ms']:.0f} ms, "
+              f"layout shift {m['cumulative_layout_shift']:.3f}")
+
+
+def arguments():
+    """The pages as make bench builds them: the one-file page and the site in WEB_BUILD
+    (build-web), the peer in the bench's build folder (BENCH_BUILD, build-bench); BENCH_WEB_COMPARE
+    names another one-file page to set beside."""
+    web = os.path.join(ROOT, os.environ.get('WEB_BUILD', 'build-web'))
+    site = os.path.join(web, 'site')
+    peer = os.path.join(ROOT, os.environ.get('BENCH_BUILD', 'build-bench'), 'peer-web', 'site')
+    return {'page': os.path.join(web, 'zorvanka.html'), 'site': site if os.path.isdir(site) else None,
+            'peer': peer if os.path.isdir(peer) else None, 'compared': os.environ.get('BENCH_WEB_COMPARE')}
 
 
 if __name__ == '__main__':
-    report(measure(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build-web', 'zorvanka.html'),
-                   int(os.environ.get('BENCH_RUNS', '15'))))
+    report(measure(runs=int(os.environ.get('BENCH_RUNS', '21')), **arguments()))

@@ -45,9 +45,9 @@ apt_get() {
 # source from Debian's source packages. The source entries are the machine's own Debian archive
 # (a mirror or proxy included): a deb-src twin of each deb entry that apt knows as Debian's,
 # kept in $sources unless the machine has such entries of its own.
-# The web build takes libjpeg-turbo's source from there too.
+# The web build takes libjpeg-turbo's source from there too, and the bench its web peer's.
 refresh=no
-if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web'; then
+if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web|bench'; then
   if printf '%s\n' "${groups[@]}" | grep -qx windows && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
     refresh=yes

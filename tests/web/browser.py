@@ -69,9 +69,6 @@ class SeleniumEngine:
     """What Chromium and WebKit share: WebDriver classic through selenium. The interface every
     engine offers (Firefox's too):
       name                      'chromium', 'firefox' or 'webkit'
-      keys_press_buttons        whether a key the browser itself turns into a click (Space on a
-                                focused button, Enter on one that the page leaves to the browser)
-                                does so under this driver
       page(path) -> path        the file to load for the page at `path` (a copy, where the engine
                                 needs one to carry its preloads)
       set_clock(wall_ms, tick_ms), preload(source) -> handle, unpreload(handle)
@@ -85,8 +82,6 @@ class SeleniumEngine:
       requests()                the URLs asked for since the last call, or None where unknown
       close()
     Chromium alone also offers set_viewport(w, h) and screenshot(path, clip)."""
-
-    keys_press_buttons = True
 
     def run(self, script, *args):
         try:
@@ -238,9 +233,6 @@ class Firefox:
     """One headless Firefox ESR, driven by firefox.mjs (puppeteer-core over WebDriver BiDi) through
     a pipe: a request a line, its answer a line. See SeleniumEngine for the interface."""
     name = 'firefox'
-    # Keys sent over BiDi reach the page (keydown, keypress, keyup), but Firefox 153 runs no
-    # button's activation for them: a focused button gets no click from Space or Enter.
-    keys_press_buttons = False
 
     def __init__(self, scale=1.0, width=900, height=760, zone=None, timeout=60):
         self.profile = tempfile.mkdtemp(prefix='zv-firefox-')

@@ -13,9 +13,12 @@ const require = createRequire(path.join(here, '..', '..', 'tools', 'package.json
 const puppeteer = require('puppeteer-core');
 
 const [executablePath, userDataDir, width, height] = process.argv.slice(2);
+// Started on a page, not on about:blank: a window that opens on about:blank is not focused
+// (document.hasFocus() is false), and an unfocused document runs no button's activation for a key
+// (Space or Enter on a focused button clicks nothing).
 const browser = await puppeteer.launch({
   browser: 'firefox', executablePath, userDataDir, headless: true, env: process.env,
-  defaultViewport: {width: Number(width), height: Number(height)},
+  defaultViewport: {width: Number(width), height: Number(height)}, args: ['data:text/html,'],
 });
 const page = (await browser.pages())[0] ?? await browser.newPage();
 

@@ -267,10 +267,7 @@ class PlayTest(PageCase):
         self.assertEqual(self.focused_cell(), -1)
         self.keys('Tab', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowLeft')
         self.assertEqual(self.focused_cell(), 2)
-        if self.browser.keys_press_buttons:
-            self.keys('Space')
-        else:
-            self.click_tile(2)  # where Space presses no button (see browser.py), the rest goes on
+        self.keys('Space')
         self.assertBoard('4 6 0 8 / 1 5 2 7 / 9 10 11 3 / 13 14 15 12')
         self.keys('Tab', 'ArrowLeft')
         self.assertEqual(self.focused_cell(), -1, 'the arrows stop on the tool bar strip')
@@ -303,8 +300,6 @@ class PagePlayer(scenarios.Player):
         self.test.browser.click_at(*self.test.run_js(CELL_CENTRE, cell))
 
     def keys(self, *keys):
-        if 'space' in keys and not self.test.browser.keys_press_buttons:
-            raise scenarios.Unsupported('Space presses no button under this driver (see browser.py)')
         self.test.keys(*(SCENARIO_KEYS.get(key, key) for key in keys))
 
     def close(self):
@@ -398,8 +393,6 @@ class DialogTest(PageCase):
         )
         for answer, outcome in cases:
             with self.subTest(answer=answer):
-                if 'Space' in answer and not self.browser.keys_press_buttons:
-                    self.skipTest('Space presses no button under this driver (see browser.py)')
                 self.win()
                 if answer in ('click Yes', 'click No'):
                     self.click('button.zv-dialog-button', int(answer == 'click No'))
@@ -547,8 +540,6 @@ class AgainTest(PageCase):
         anew, which deals from the clock as it stands then."""
         for way in ('click', 'Enter'):
             with self.subTest(way=way):
-                if way == 'Enter' and not self.browser.keys_press_buttons:
-                    self.skipTest('Enter presses no button under this driver (see browser.py)')
                 self.win()
                 self.keys('n')
                 self.assertEqual(self.wait(self.ended, 'the end page after No'), ['Zorvanka has ended.', '0'])

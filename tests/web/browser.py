@@ -19,11 +19,13 @@ import tempfile
 import time
 
 from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions import interaction
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
+from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 CHROMIUM = '/usr/bin/chromium'
@@ -78,10 +80,14 @@ class SeleniumEngine:
                                 awaited; JSON values in and out
       click_at(x, y), tap_at(x, y), hover_at(x, y), keys(*names)
                                 real input at viewport coordinates (CSS pixels), keys by name
+      accessible_buttons(names) {name: how many buttons of that accessible name the engine's
+                                accessibility tree holds} for each of `names`
       errors()                  the console's errors since the last call
       requests()                the URLs asked for since the last call, or None where unknown
       close()
-    Chromium alone also offers set_viewport(w, h) and screenshot(path, clip)."""
+    Chromium and Firefox also offer set_viewport(w, h) (a viewport narrower than a window can
+    be: MiniBrowser's window is at least 447 CSS pixels wide, its tool bar's width, and WebDriver
+    classic has neither a viewport of its own nor a zoom); Chromium alone screenshot(path, clip)."""
 
     def run(self, script, *args):
         try:
@@ -184,6 +190,13 @@ class Browser(SeleniumEngine):
     def errors(self):
         return [text for level, text in self.console() if level in ('SEVERE', 'ERROR')]
 
+    def accessible_buttons(self, names):
+        self.driver.execute_cdp_cmd('Accessibility.enable', {})
+        nodes = self.driver.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
+        found = [n.get('name', {}).get('value') for n in nodes
+                 if not n.get('ignored') and n.get('role', {}).get('value') == 'button']
+        return {name: found.count(name) for name in names}
+
     def requests(self):
         """The URLs the page asked for since the last call (the network domain's log)."""
         urls = []
@@ -244,6 +257,7 @@ class Firefox:
                                        env=env, text=True, bufsize=1)
         self.ids = 0
         self.clock = None
+        self.scale = scale
         try:
             self.call('run', 'return 1;', [], timeout=timeout)
             if scale != 1:
@@ -315,6 +329,14 @@ class Firefox:
 
     def keys(self, *names):
         self.call('keys', [[modifiers, key] for modifiers, key in map(chord, names)])
+
+    def set_viewport(self, width, height):
+        self.call('viewport', width, height, self.scale)
+        return True
+
+    def accessible_buttons(self, names):
+        # BiDi's accessibility locator (role and accessible name, as Firefox's tree has them).
+        return {name: self.call('accessible', 'button', name) for name in names}
 
     def errors(self):
         return [text for level, text in self.call('console') if level == 'error']
@@ -448,6 +470,18 @@ class WebKit(SeleniumEngine):
 
     def errors(self):
         return self.run('return window.zvTestErrors ? window.zvTestErrors.splice(0) : [];')
+
+    def accessible_buttons(self, names):
+        # WebKitWebDriver has no view of the whole tree: each element's computed role and label
+        # (WebDriver's), where WebKit has an accessible object for it (none: an error, skipped).
+        found = []
+        for element in self.driver.find_elements(By.CSS_SELECTOR, 'body *'):
+            try:
+                if element.aria_role == 'button':
+                    found.append(element.accessible_name)
+            except WebDriverException:
+                pass
+        return {name: found.count(name) for name in names}
 
     def requests(self):
         return None

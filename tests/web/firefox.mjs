@@ -64,6 +64,7 @@ const operations = {
   },
   preload: async (source) => (await page.evaluateOnNewDocument(source)).identifier,
   unpreload: (id) => page.removeScriptToEvaluateOnNewDocument(id),
+  accessible: async (role, name) => (await context.locateNodes({type: 'accessibility', value: {role, name}})).length,
   viewport: (w, h, scale) => page.setViewport({width: w, height: h, deviceScaleFactor: scale}),
   console: () => { const all = logged; logged = []; return all; },
   requests: () => { const all = requested; requested = []; return all; },

@@ -1,8 +1,8 @@
 """The web page in a real browser, played as a player would (mouse, keyboard, the win dialog, the
 menu, the end page, reload, Back and Forward) with the page's clock set from outside the page
 before its own script runs, in a time zone other than UTC. ZORVANKA_ENGINE names the browser:
-chromium (the default; also the checks that only Chromium can make: its pixels at a device scale,
-its accessibility tree, its network log), firefox or webkit (see browser.py)."""
+chromium (the default), firefox or webkit (see browser.py); each test class runs in every engine
+that can run it, and says why where one cannot."""
 import functools
 import http.server
 import os
@@ -192,6 +192,7 @@ class PageCase(unittest.TestCase):
         return self.wait(self.dialog, 'the win dialog after a click on the solved board')
 
 
+# The page's file alone, read once: in no browser, so in the first engine's run.
 @engines('chromium')
 class PageFileTest(unittest.TestCase):
     def test_one_page_without_build_paths(self):
@@ -415,7 +416,23 @@ class DialogTest(PageCase):
                     self.assertBoard(deals.SOLVED_DEAL.board)
 
 
-@engines('chromium')
+# How the dialog's lines `arguments[0]` lie in its text box, in the box's CSS pixels: its size as set,
+# each line's advance and its glyphs' ink above and below the baseline, the line
+# height, and the baseline within a line (below the half-leading and the font's ascent).
+TEXT_FIT = """
+const t = document.querySelector('.zv-text'), style = getComputedStyle(t);
+const c = document.createElement('canvas').getContext('2d');
+c.font = style.font;
+const m = arguments[0].map((l) => c.measureText(l)), line = parseFloat(style.lineHeight);
+const ascent = m[0].fontBoundingBoxAscent, descent = m[0].fontBoundingBoxDescent;
+return {box: [parseFloat(t.style.width), parseFloat(t.style.height)], widths: m.map((x) => x.width), line,
+        baseline: (line - ascent - descent) / 2 + ascent,
+        ink: m.map((x) => [x.actualBoundingBoxAscent, x.actualBoundingBoxDescent])};
+"""
+
+
+# Not in WebKit: there is no viewport narrower than MiniBrowser's window (see browser.py).
+@engines('chromium', 'firefox')
 class NarrowScreenTest(DialogTest):
     @classmethod
     def setUpClass(cls):
@@ -431,14 +448,16 @@ class NarrowScreenTest(DialogTest):
         shown = self.win()
         lines = shown['text'].split('\n')
         self.assertGreater(len(lines), 3)
-        widths = self.run_js("""
-            const c = document.createElement('canvas').getContext('2d');
-            c.font = getComputedStyle(document.querySelector('.zv-text')).font;
-            return arguments[0].map((l) => c.measureText(l).width);""", lines)
-        self.assertLessEqual(max(widths), 119)
-        self.assertTrue(self.run_js(
-            "const t = document.querySelector('.zv-text');"
-            "return t.scrollWidth <= t.clientWidth && t.scrollHeight <= t.clientHeight;"), 'the text fits its box')
+        fit = self.run_js(TEXT_FIT, lines)
+        self.assertLessEqual(max(fit['widths']), 119)
+        # Exact, in the box's own CSS pixels: scrollWidth and scrollHeight would also count the
+        # lines' inline boxes, which an engine may round out to whole device pixels at the zoomed
+        # font's size (Firefox: 71 of 70 here, at 5 device pixels a line's font), past the ink.
+        self.assertLessEqual(max(fit['widths']), fit['box'][0], 'a line is wider than the text\'s box: %s' % fit)
+        self.assertLessEqual(len(lines) * fit['line'], fit['box'][1], 'the lines are higher than the text\'s box: %s' % fit)
+        for ascent, descent in fit['ink']:
+            self.assertLessEqual(ascent, fit['baseline'], 'a glyph reaches above its line: %s' % fit)
+            self.assertLessEqual(descent, fit['line'] - fit['baseline'], 'a glyph reaches below its line: %s' % fit)
         self.assertEqual(' '.join(shown['text'].split()), ' '.join(' '.join(deals.DIALOG_LINES).split()))
 
     test_answers = None
@@ -599,43 +618,42 @@ class AgainTest(PageCase):
                              'the page or the browser for it asked for more than the pages')
 
 
-@engines('chromium')
+@engines()
 class AccessibilityTest(PageCase):
     def test_board_in_the_accessibility_tree(self):
-        """Chromium's accessibility tree holds each visible tile as a button named by its number;
-        the gap is not there."""
+        """The engine's accessibility tree holds each visible tile as one button named by its
+        number; the gap's button ("0") is not there."""
         self.open()
-        driver = self.browser.driver
-        driver.execute_cdp_cmd('Accessibility.enable', {})
-        nodes = driver.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
-        buttons = sorted(int(n['name']['value']) for n in nodes
-                         if not n.get('ignored') and n.get('role', {}).get('value') == 'button'
-                         and n.get('name', {}).get('value', '').isdigit())
-        self.assertEqual(buttons, list(range(1, 16)))
+        names = [str(n) for n in range(17)]
+        self.assertEqual(self.browser.accessible_buttons(names), {name: int(name not in ('0', '16')) for name in names})
 
 
-@engines('chromium', 'firefox')
+@engines()
 class ScaleTest(PageCase):
-    scale = 1.5
+    # WebKitGTK scales by whole device pixels only (GDK_SCALE): there at 2.
+    scale = 2 if ENGINE == 'webkit' else 1.5
 
     def test_device_scale(self):
-        """At 1.5 device pixels a CSS pixel the client area keeps its 416 x 440 CSS pixels, its
-        canvas has the device's pixels, and the picture fills the board, resampled smoothly."""
+        """At 1.5 (or 2) device pixels a CSS pixel the client area keeps its 416 x 440 CSS pixels,
+        its canvas has the device's pixels, and the picture fills the board, resampled smoothly."""
+        d = self.scale
         self.open(deals.SOLVED_DEAL)
         self.assertEqual(self.run_js(
             "const c = document.querySelector('.zv-surface'); return [c.clientWidth, c.clientHeight, c.width, c.height];"),
-            [416, 440, 624, 660])
+            [416, 440, round(416 * d), round(440 * d)])
         self.click_tile(0)
         self.wait(self.dialog, 'the win dialog')
+        side = round(416 * d)
         shown = self.pixels(0, 24, 416, 416)
-        self.assertEqual((len(shown[0]), len(shown)), (624, 624))
+        self.assertEqual((len(shown[0]), len(shown)), (side, side))
         picture = deals.pictures()[0]
-        # The picture (417 pixels from (0, 24)) spans device pixels 0 .. 626 across and 36 .. 662
-        # down: resampled by the program's triangle filter to 626 x 626, within 1 of that.
-        across, down = deals.resampling_taps(417, 626), deals.resampling_taps(417, 626)
+        # The picture (417 pixels from (0, 24)) spans device pixels 0 .. 417 d across and 24 d ..
+        # 24 d + 417 d down (at 1.5: 626 x 626 from (0, 36)): resampled by the program's triangle
+        # filter to that size, within 1 of that.
+        across = down = deals.resampling_taps(417, round(417 * d))
         worst = 0
-        for y in range(0, 624, 7):
-            for x in list(range(0, 624, 7)) + [623]:
+        for y in range(0, side, 7):
+            for x in list(range(0, side, 7)) + [side - 1]:
                 expected = [0.0, 0.0, 0.0]
                 for j, wy in down[y]:
                     row = picture[j]
@@ -646,7 +664,7 @@ class ScaleTest(PageCase):
         self.assertLessEqual(worst, 1, 'the picture lies under the whole board, resampled as at a desktop scale')
 
 
-@engines('chromium')
+@engines()
 class NoWebAssemblyTest(PageCase):
     def test_says_what_is_missing(self):
         """In a browser without WebAssembly the page says so instead of the window."""

@@ -2,7 +2,8 @@
 # The shipped Windows program as Windows sees the file: PE32, GUI, Intel 80386; only system DLLs
 # imported; the 32 x 32, 16-colour icon; the version block 1.0.0.1 for 32-bit Windows, US English
 # with code page 1252 and an empty FileDescription; an application manifest that declares system
-# DPI awareness and keeps the classic controls; no trace of the tests' clock.
+# DPI awareness, keeps the classic controls, runs as invoked and names Windows 7 to 11; no trace of
+# the tests' clock.
 set -eu
 exe=$1
 fail() { echo "$exe: $*" >&2; exit 1; }
@@ -25,8 +26,24 @@ printf "%s\n" "$rc" | grep -q 'VALUE "Translation", 0x409, 1252' || fail "transl
 # program whose manifest is not well-formed XML.
 manifest=$(printf "%s\n" "$rc" | sed -n '/^1 24 /,/^END/p' | sed -n 's/^  "\(.*\)\\n"$/\1/p' | sed 's/""/"/g')
 [ -n "$manifest" ] || fail "no application manifest (resource 1 of type 24)"
-printf "%s\n" "$manifest" | python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.read())' ||
-  fail "the manifest is not well-formed XML"
+# Well-formed, and read as Windows reads it: the versions it says the program was made for, by
+# their GUIDs (Windows 7, 8, 8.1, 10/11: each later one otherwise gets an older one's behaviour),
+# and no elevation asked for (asInvoker: without a requestedExecutionLevel Windows virtualises the
+# program's file and registry writes).
+printf "%s\n" "$manifest" | python3 -c '
+import sys, xml.etree.ElementTree as tree
+manifest = tree.fromstring(sys.stdin.read())
+wanted = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+          "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11"}
+compatibility = "{urn:schemas-microsoft-com:compatibility.v1}"
+found = [e.get("Id").lower() for e in manifest.findall(f"{compatibility}compatibility/{compatibility}application/{compatibility}supportedOS")]
+if sorted(found) != sorted(wanted):
+    sys.exit("supportedOS " + ", ".join(wanted.get(i, i) for i in found) + "; wanted once each: " + ", ".join(wanted.values()))
+v3 = "{urn:schemas-microsoft-com:asm.v3}"
+levels = [(e.get("level"), e.get("uiAccess")) for e in manifest.iter(v3 + "requestedExecutionLevel")]
+if levels != [("asInvoker", "false")]:
+    sys.exit(f"requestedExecutionLevel (level, uiAccess) {levels}, not once asInvoker without UI access")
+' || fail "the manifest (above) is not well-formed XML, or asks for other Windows versions or rights"
 printf "%s\n" "$manifest" | grep -q '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' ||
   fail "the manifest does not declare system DPI awareness"
 ! printf "%s\n" "$manifest" | grep -q 'dpiAwareness\|PerMonitor' || fail "the manifest declares more than system DPI awareness"

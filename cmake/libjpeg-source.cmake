@@ -1,5 +1,6 @@
 # libjpeg-turbo for a cross-built program (Windows, the web page), built here from Debian's source
-# package (fetched by its scripts/build-*.sh with apt-get source): static, as JPEG::JPEG.
+# package of the version scripts/libjpeg-turbo.pin pins (fetched and checked by
+# scripts/libjpeg-source.sh): static, as JPEG::JPEG.
 # LIBJPEG_OPTIONS: the target's own libjpeg-turbo options; LIBJPEG_MAKE: the make target that
 # fetches the source.
 include(ExternalProject)

@@ -89,6 +89,10 @@ if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web|bench'; then
   fi
 fi
 [ "$refresh" = no ] || apt_get update -q
+# The libjpeg-turbo source pinned in the tree must be the one Debian serves (it says which it serves).
+if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web'; then
+  "$here/scripts/libjpeg-source.sh" --check
+fi
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -1,7 +1,8 @@
 #!/bin/sh
 # make windows-dist: what a Windows user downloads, from the exe that make windows built in DIR
-# (default build-windows/): zorvanka-VERSION-win32.zip (the exe, the read-me and the licences as
-# Windows text), zorvanka-VERSION-setup.exe (the NSIS installer of the same files) and SHA256SUMS.
+# (default build-windows/): zorvanka-VERSION-win32.zip (the exe, the read-me, the licence and the
+# third-party notices as Windows text), zorvanka-VERSION-setup.exe (the NSIS installer of the same
+# files) and SHA256SUMS.
 # Both are the same bytes on every build of the same tree: their times are the last changelog
 # entry's (SOURCE_DATE_EPOCH), their entries sorted, their owners and modes fixed.
 set -eu
@@ -34,7 +35,14 @@ cp "$exe" "$stage/zorvanka.exe"
 sed -e "s/@VERSION@/$version/g" -e "s/@LIBJPEG_VERSION@/$libjpeg_version/g" -e "s/@LIBJPEG_DEBIAN@/$libjpeg_debian/g" -e "s/@LIBJPEG_DSC@/$(basename "$dsc")/g" \
   "$root/scripts/windows-readme.txt" | crlf >"$stage/README.txt"
 crlf "$root/LICENSE" >"$stage/LICENSE.txt"
-{ cat "$libjpeg/LICENSE.md"; printf '\n\n'; cat "$libjpeg/README.ijg"; } | crlf >"$stage/LIBJPEG-TURBO.txt"
+# The third-party notices, from the texts libjpeg-turbo's source and Debian's copyright file for
+# mingw-w64 hold (the latter's paragraphs for the files the link map shows linked in).
+python3 "$root/scripts/notices.py" libjpeg "$libjpeg" "$out/dist/libjpeg.txt"
+[ -f "$out/app/zorvanka.map" ] || fail "no link map $out/app/zorvanka.map: run make windows again"
+python3 "$root/scripts/notices.py" mingw "$out/app/zorvanka.map" /usr/share/doc/mingw-w64-i686-dev/copyright "$out/dist/mingw.txt"
+crlf "$out/dist/libjpeg.txt" >"$stage/LIBJPEG-TURBO.txt"
+crlf "$out/dist/mingw.txt" >"$stage/MINGW-W64.txt"
+rm "$out/dist/libjpeg.txt" "$out/dist/mingw.txt"
 chmod 644 "$stage"/*
 chmod 755 "$stage" "$stage/zorvanka.exe"
 find "$out/dist" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +

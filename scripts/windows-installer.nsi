@@ -68,6 +68,7 @@ LangString Comments ${LANG_RUSSIAN} "Пятнашки на картинке. И�
   !insertmacro ${DO} "README.txt"
   !insertmacro ${DO} "LICENSE.txt"
   !insertmacro ${DO} "LIBJPEG-TURBO.txt"
+  !insertmacro ${DO} "MINGW-W64.txt"
 !macroend
 !macro Install NAME
   File "${STAGE}\${NAME}"

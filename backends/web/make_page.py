@@ -82,6 +82,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     for name in ('shell', 'style', 'codes', 'start', 'runtime', 'module', 'font', 'version', 'out'):
         parser.add_argument('--' + name, required=True)
+    parser.add_argument('--notices', nargs='+', required=True,
+                        help="the third-party notices the page owes, written at its end as a comment")
     parser.add_argument('scripts', nargs='+', help="the page's files, in order")
     args = parser.parse_args()
 
@@ -112,6 +114,12 @@ def main():
         if page.count(mark) != 1:
             sys.exit('make_page: %s must stand once in %s' % (mark, args.shell))
         page = page.replace(mark, value)
+    notices = '\n\n'.join(read(path).rstrip('\n') for path in args.notices)
+    if '-->' in notices or '--!>' in notices:
+        sys.exit('make_page: a notice would end its comment')
+    # After the document, where the parser meets them last: the page's licence texts, with it
+    # wherever it is copied.
+    page = page.rstrip('\n') + '\n<!--\nThe licences of the third-party parts this page carries.\n\n' + notices + '\n-->\n'
     with open(args.out, 'w', newline='\n') as f:
         f.write(page)
 

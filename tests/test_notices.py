@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""The licence and notice texts in each download held against what each third-party licence asks
+of a copy in binary form, the licences' own texts read from libjpeg-turbo's source and Debian's
+copyright files, what the exe carries from its link map:
+  test_notices.py --zip ZIP --map LINK_MAP --libjpeg SOURCE   (the Windows zip)
+  test_notices.py --page PAGE --libjpeg SOURCE                (the web page)
+Either or both; each row of ASKED that applies to a download must hold there."""
+import argparse
+import html.parser
+import re
+import sys
+import unittest
+import zipfile
+
+MINGW_COPYRIGHT = '/usr/share/doc/mingw-w64-i686-dev/copyright'
+EMSCRIPTEN_COPYRIGHT = '/usr/share/doc/emscripten/copyright'
+MUSL_COPYRIGHT = '/usr/share/emscripten/system/lib/libc/musl/COPYRIGHT'
+IJG = 'this software is based in part on the work of the Independent JPEG Group'
+
+
+def words(text):
+    """Text with its line ends, indentation and runs of spaces as single spaces, in lower case, and
+    without the lone "." that stands for an empty line in a Debian copyright file."""
+    return ' '.join(w for w in text.lower().split() if w != '.')
+
+
+def debian_licence(path, name):
+    """The text of licence `name` as a Debian copyright file gives it (inline under a Files
+    paragraph or stand-alone), its lone "." lines as paragraph breaks."""
+    with open(path, encoding='utf-8') as f:
+        text = f.read()
+    m = re.search(r'^License: ' + re.escape(name) + r'\n((?: .*\n?)+)', text, re.M)
+    if not m:
+        raise AssertionError(f'{path} gives no text for the licence {name}')
+    return '\n'.join('' if l.strip() == '.' else l[1:] for l in m.group(1).splitlines())
+
+
+def source_text(path):
+    with open(path, encoding='utf-8') as f:
+        return f.read()
+
+
+def linked(link_map, pattern):
+    """Whether the link map shows an archive member matching `pattern` linked in."""
+    with open(link_map, encoding='utf-8', errors='replace') as f:
+        return re.search(pattern, f.read(), re.M) is not None
+
+
+# What each licence asks of a binary copy: (download kind, licence, when it applies, the file of the
+# download that must hold it, the texts it must hold there).
+def asked(a):
+    libjpeg_licence = source_text(f'{a.libjpeg}/LICENSE.md')
+    rows = []
+    if a.zip:
+        rows += [
+            ('zip', 'IJG licence: its sentence in the documentation', True, 'README.txt', [IJG]),
+            ('zip', 'libjpeg-turbo: LICENSE.md (BSD notice, conditions, disclaimer)', True, 'LIBJPEG-TURBO.txt',
+             [libjpeg_licence]),
+            ('zip', 'mingw-w64 ZPL-2.1: notice, conditions, disclaimer', linked(a.map, r'libmingw(ex|32)\.a\('),
+             'MINGW-W64.txt', ['2009-2016 the mingw-w64 project', debian_licence(MINGW_COPYRIGHT, 'ZPL-2.1')]),
+            ('zip', 'gdtoa (Lucent): notice, permission, disclaimer', linked(a.map, r'libmingwex\.a\(\S*gdtoa\.o\)'),
+             'MINGW-W64.txt', ['1997-2001 Lucent Technologies', debian_licence(MINGW_COPYRIGHT, 'Lucent')]),
+            ('zip', 'mingw_pformat: its author named', linked(a.map, r'mingw_pformat\.o\)'), 'MINGW-W64.txt',
+             ['Keith Marshall', debian_licence(MINGW_COPYRIGHT, 'Keith-Marshall')]),
+        ]
+    if a.page:
+        rows += [
+            ('page', 'IJG licence: its sentence where the page shows its source', True, 'shown', [IJG]),
+            ('page', 'libjpeg-turbo: LICENSE.md (BSD notice, conditions, disclaimer)', True, 'source',
+             [libjpeg_licence]),
+            ('page', 'musl (MIT): its COPYRIGHT', True, 'source', [source_text(MUSL_COPYRIGHT)]),
+            ('page', 'emscripten\'s run-time (MIT): notice and permission', True, 'source',
+             ['The Emscripten Authors', debian_licence(EMSCRIPTEN_COPYRIGHT, 'Expat')]),
+        ]
+    return rows
+
+
+class Shown(html.parser.HTMLParser):
+    """The page's text as a reader sees it: outside scripts, styles and comments."""
+    def __init__(self):
+        super().__init__()
+        self.text, self.skip = [], 0
+
+    def handle_starttag(self, tag, attrs):
+        self.skip += tag in ('script', 'style')
+
+    def handle_endtag(self, tag):
+        self.skip -= tag in ('script', 'style')
+
+    def handle_data(self, data):
+        if not self.skip:
+            self.text.append(data)
+
+
+class Notices(unittest.TestCase):
+    def test_asked(self):
+        downloads = {}
+        if ARGS.zip:
+            with zipfile.ZipFile(ARGS.zip) as z:
+                for name in z.namelist():
+                    if name.endswith('.txt'):
+                        downloads[('zip', name.split('/', 1)[1])] = z.read(name).decode('utf-8')
+        if ARGS.page:
+            page = source_text(ARGS.page)
+            shown = Shown()
+            shown.feed(page)
+            downloads[('page', 'source')] = page
+            downloads[('page', 'shown')] = ''.join(shown.text)
+        rows = asked(ARGS)
+        self.assertTrue(rows, 'no download given')
+        for kind, licence, applies, where, texts in rows:
+            with self.subTest(download=kind, licence=licence):
+                if not applies:
+                    print(f'{kind}: {licence}: not linked in, nothing asked')
+                    continue
+                held = downloads.get((kind, where))
+                self.assertIsNotNone(held, f'the {kind} has no {where}')
+                for text in texts:
+                    self.assertTrue(words(text) in words(held), f'the {kind}\'s {where} lacks what {licence} '
+                                                                   f'asks: "{words(text)[:100]}..."')
+
+
+if __name__ == '__main__':
+    parser = argparse.ArgumentParser()
+    for name in ('zip', 'map', 'page', 'libjpeg'):
+        parser.add_argument('--' + name)
+    ARGS, rest = parser.parse_known_args()
+    if ARGS.zip and not ARGS.map:
+        parser.error('--zip needs --map')
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -4,8 +4,8 @@ must show or answer. Each harness keeps only what is its own: a Player that star
 sends its input and reads the board; add_tests() makes one test a scenario of it.
 
 A harness that cannot send some kind of input skips the scenarios that need it, saying which; one
-whose windows never take the keyboard focus (weston's headless back end has no keyboard: it types
-no keys and focuses no window) says so, and the dialog's focus is not looked for there. Any other
+whose windows never take the keyboard focus (a compositor with no keyboard focuses no window) says
+so, and the dialog's focus is not looked for there. Any other
 expectation that a harness cannot read makes the test fail, never pass unread."""
 import dataclasses
 import subprocess

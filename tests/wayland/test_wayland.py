@@ -1,7 +1,9 @@
-"""The built game as a native Wayland client under weston's headless back end (no X server):
-the window, a known deal, a tile that slides, and the player's scenarios (tests/scenarios.py) that
-need no keys or menu, read and driven through AT-SPI (weston's headless back end injects no input);
-and an output of scale 2."""
+"""The built game as a native Wayland client of weston (its desktop shell), whose output is a
+window in an Xvfb of its own, driven by real input: keys and pointer clicks sent to that window
+through XTest (xdotool), which weston hands to the focused client as a seat's keyboard and pointer.
+The window, a known deal, the player's scenarios (tests/scenarios.py) with the dialog's focus, and an
+output of scale 2; the board and the dialog read through AT-SPI, where the windows stand on weston's
+screen from weston's own scene graph (a Wayland client never learns where its windows are)."""
 import os
 import re
 import shutil
@@ -15,16 +17,42 @@ sys.path[:0] = [os.path.join(os.path.dirname(__file__), '..', 'x11'), os.path.jo
 import atspi_view  # noqa: E402
 import scenarios  # noqa: E402
 from deals import NOON, SOLVED_DEAL  # noqa: E402
-from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, MARKER, Program, XSession, end_marked, start_session_bus,  # noqa: E402
-                      stop)
+from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, MARKER, MENU_ENTRIES, MENU_ENTRY_HEIGHT, Program, XSession,  # noqa: E402
+                      cell_centre, end_marked, run, start_session_bus, start_xvfb, stop)
 
 BINARY = os.environ['ZORVANKA_BINARY']
 
+# weston's output in logical pixels; its window sits at the X screen's corner, which is larger by a
+# margin, so that the X pointer can come into that window from outside it (weston takes the X
+# pointer's motion only once it has entered its window).
+OUTPUT_WIDTH, OUTPUT_HEIGHT, MARGIN = 1024, 768, 32
+# The frame Qt draws around a window on a compositor that draws none (Qt's default "bradient"
+# decoration): 3 pixels each side, a title bar of 30 at the top with the close box last on its
+# right, 18 pixels square, 8 pixels from the frame's inner edge.
+FRAME_LEFT, FRAME_TOP, FRAME_RIGHT = 3, 30, 3
+CLOSE_BOX_FROM_RIGHT, CLOSE_BOX_MIDDLE = FRAME_RIGHT + 8 + 18 // 2, (30 - 18) // 2 + 18 // 2
+# weston's desktop shell without its panel, lock screen, fade-in or on-screen keyboard: only the
+# program's windows on the background.
+WESTON_INI = """[core]
+idle-time=0
+[shell]
+panel-position=none
+locking=false
+startup-animation=none
+[input-method]
+path=
+"""
+# A top-level window in weston's scene graph (weston-debug scene-graph): its client's process, its
+# title and where its surface (frame included) lies on the output.
+VIEW = re.compile(r"View \d+ \(role xdg_toplevel, PID (\d+), surface ID \d+, top-level window '([^']*)'[^\n]*\n"
+                  r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
+
 
 class WaylandSession:
-    """weston on its headless back end with a socket of its own and a session bus (its own, or the
-    one at `bus_address`); `scale` is the output's scale. close() ends what it started and fails
-    if anything of it outlives it."""
+    """weston with its desktop shell, its output a window in an Xvfb of its own, a socket of its own
+    and a session bus (its own, or the one at `bus_address`); `scale` is the output's scale. `env`
+    is a Wayland session's (no X display); x() runs an X client on weston's X screen (xdotool).
+    close() ends what it started and fails if anything of it outlives it."""
 
     def __init__(self, scale=1, bus_address=None):
         self.tmp = tempfile.mkdtemp(prefix='zorvanka-wayland-')
@@ -33,25 +61,63 @@ class WaylandSession:
         base = dict(os.environ, XDG_RUNTIME_DIR=self.tmp, **{MARKER: self.marker})
         for name in ('DISPLAY', 'WAYLAND_DISPLAY', 'QT_QPA_PLATFORM', 'DBUS_SESSION_BUS_ADDRESS'):
             base.pop(name, None)
+        self.xvfb = self.bus = self.weston = self.log = None
+        try:
+            self._start(base, scale, bus_address)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, base, scale, bus_address):
+        width, height = OUTPUT_WIDTH * scale, OUTPUT_HEIGHT * scale
+        self.xvfb, display = start_xvfb(base, width + MARGIN, height + MARGIN)
+        self.x_env = dict(base, DISPLAY=display)
         self.bus, self.bus_address = start_session_bus(base) if not bus_address else (None, bus_address)
+        config = os.path.join(self.tmp, 'weston.ini')
+        with open(config, 'w') as f:
+            f.write(WESTON_INI)
         self.log = open(os.path.join(self.tmp, 'weston.log'), 'w')
-        self.weston = subprocess.Popen(['weston', '--backend=headless-backend.so', '--socket=wayland-zv',
-                                        '--width=1280', '--height=1024', f'--scale={scale}', '--idle-time=0'],
-                                       env=base, stdout=self.log, stderr=subprocess.STDOUT)
+        # --debug offers the scene graph to weston-debug, which says where the windows are.
+        self.weston = subprocess.Popen(['weston', '--backend=x11-backend.so', '--use-pixman', '--shell=desktop-shell.so',
+                                        '--socket=wayland-zv', f'--config={config}', '--debug', f'--width={width}',
+                                        f'--height={height}', f'--scale={scale}'],
+                                       env=self.x_env, stdout=self.log, stderr=subprocess.STDOUT)
         # A Wayland session as a desktop starts it: the session type says so, and there is no X display.
         self.env = dict(base, WAYLAND_DISPLAY='wayland-zv', XDG_SESSION_TYPE='wayland',
                         DBUS_SESSION_BUS_ADDRESS=self.bus_address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
-        XSession.wait_for(lambda: os.path.exists(os.path.join(self.tmp, 'wayland-zv')) or self.weston.poll() is not None,
-                          'weston did not start')
+        self.wait_for(lambda: self.weston.poll() is not None or ('"Weston Compositor' in self.x('xwininfo', '-root', '-tree', check=False)
+                                                                 and 'Layer' in self.scene()), 'weston did not start')
         if self.weston.poll() is not None:
             raise AssertionError('weston ended: ' + open(os.path.join(self.tmp, 'weston.log')).read()[-3000:])
+        # The X pointer comes into weston's window from outside it.
+        self.x('xdotool', 'mousemove', str(width + MARGIN // 2), str(height + MARGIN // 2), 'mousemove', '10', '10')
 
     wait_for = staticmethod(XSession.wait_for)
 
+    def x(self, *args, check=True):
+        return run(*args, env=self.x_env, check=check)
+
+    def scene(self):
+        """weston's scene graph as weston-debug prints it."""
+        try:
+            return subprocess.run(['weston-debug', 'scene-graph'], env=self.env, capture_output=True, text=True,
+                                  timeout=10).stdout
+        except subprocess.TimeoutExpired as stopped:
+            return stopped.stdout.decode() if stopped.stdout else ''
+
+    def frame(self, program, title):
+        """(left, top, right, bottom) on the output of `program`'s window titled `title`, frame
+        included, or None while it shows none."""
+        for pid, name, *box in VIEW.findall(self.scene()):
+            if int(pid) == program.process.pid and name == title:
+                return tuple(int(v) for v in box)
+        return None
+
     def close(self):
-        stop(self.weston)
-        stop(self.bus)
-        self.log.close()
+        for process in (self.weston, self.bus, self.xvfb):
+            stop(process)
+        if self.log:
+            self.log.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
         end_marked(self.marker, 'the Wayland session')
 
@@ -71,7 +137,13 @@ class Wayland(unittest.TestCase):
         game = Program(session or self.session, BINARY, clock, extra_env)
         self.addCleanup(game.close)
         app = atspi_view.application(pyatspi, game.session, game)
-        return game, app, atspi_view.window(pyatspi, game.session, game, app, 'Zorvanka.')
+        window = atspi_view.window(pyatspi, game.session, game, app, 'Zorvanka.')
+        # Qt on its Wayland platform, not on an X server (there is none in its session, nor XWayland).
+        with open(f'/proc/{game.process.pid}/maps') as f:
+            maps = f.read()
+        self.assertIn('libqwayland', maps, 'Qt\'s Wayland platform plugin is not loaded')
+        self.assertNotIn('libqxcb', maps, 'Qt\'s X11 platform plugin is loaded')
+        return game, app, window
 
     def board(self, window):
         return atspi_view.board(pyatspi, window)
@@ -80,38 +152,70 @@ class Wayland(unittest.TestCase):
         self.session.wait_for(lambda: self.board(window) == board,
                               lambda: game.explain(f'{what}: the board reads {self.board(window)}, not {board}'))
 
-    def press(self, node, name):
-        atspi_view.press(atspi_view.tile(pyatspi, node, name))
-
-    def client_size(self, window):
-        """The client area: the window's part that holds the tiles (the form's surface)."""
+    def client_box(self, window):
+        """The client area (the window's part that holds the tiles, the form's surface) in the
+        window's coordinates."""
         for node in atspi_view.nodes(pyatspi, window, pyatspi.ROLE_FILLER) + \
                 atspi_view.nodes(pyatspi, window, pyatspi.ROLE_PANEL):
             box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
             if any(child is not None and child.getRole() == pyatspi.ROLE_PUSH_BUTTON for child in node):
-                return box.width, box.height
+                return box
         self.fail('no client area holding the tiles')
 
+    def client_size(self, window):
+        box = self.client_box(window)
+        return box.width, box.height
+
+    # --- real input, through weston's seat ---
+    def origin(self, game, title):
+        """The corner of `game`'s window titled `title` inside Qt's frame, on weston's output: the
+        window's own coordinates start there."""
+        frame = game.session.wait_for(lambda: game.session.frame(game, title),
+                                      lambda: game.explain(f'weston shows no window "{title}"'))
+        return frame[0] + FRAME_LEFT, frame[1] + FRAME_TOP
+
+    def click(self, game, title, x, y):
+        """A click of the left button at (x, y) of `game`'s window titled `title`."""
+        left, top = self.origin(game, title)
+        game.session.x('xdotool', 'mousemove', str(left + x), str(top + y), 'click', '1')
+        time.sleep(0.15)
+
+    def click_button(self, game, window, title, name):
+        """A click in the middle of the showing button named `name` of the window titled `title`."""
+        box = atspi_view.tile(pyatspi, window, name).queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        self.click(game, title, box.x + box.width // 2, box.y + box.height // 2)
+
+    def close_box(self, game, title):
+        """A click on the close box of the frame around `game`'s window titled `title`."""
+        frame = game.session.wait_for(lambda: game.session.frame(game, title),
+                                      lambda: game.explain(f'weston shows no window "{title}"'))
+        game.session.x('xdotool', 'mousemove', str(frame[2] - CLOSE_BOX_FROM_RIGHT),
+                       str(frame[1] + CLOSE_BOX_MIDDLE), 'click', '1')
+        time.sleep(0.15)
+
+    def key(self, game, *keys):
+        """Keys typed on weston's keyboard: they go to the window it has focused."""
+        game.session.x('xdotool', 'key', '--clearmodifiers', *keys)
+        time.sleep(0.15)
+
     def test_window_deal_and_a_move(self):
-        """A native Wayland window "Zorvanka." of 416 x 440, the noon board, tile 5 slides up into
-        the gap; nothing on stderr (the designed position cannot be applied there, silently)."""
+        """A native Wayland window "Zorvanka." of 416 x 440, the noon board, a click on tile 5 slides
+        it up into the gap; nothing on stderr (the designed position cannot be applied there,
+        silently)."""
         game, app, window = self.start()
         self.assertEqual(self.client_size(window), (CLIENT_WIDTH, CLIENT_HEIGHT))
         self.assertEqual(self.board(window), NOON.board)
-        self.press(window, '5')
+        self.click_button(game, window, 'Zorvanka.', '5')
         self.expect_board(game, window, '10 5 2 4 / 15 0 14 6 / 9 1 3 7 / 13 8 11 12', 'tile 5 did not slide up')
         time.sleep(0.3)
         self.assertEqual(game.output(), '', 'stderr')
-        # Qt runs on its Wayland platform here, not through an X server.
-        with open(f'/proc/{game.process.pid}/maps') as f:
-            self.assertIn('libqwayland', f.read())
 
     def test_app_id_and_dialog_parent(self):
         """The window's app id is the desktop entry's name; the win dialog is a child of the main
         window (its xdg_toplevel's parent), so the compositor keeps it above (read from the
         client's own protocol log)."""
         game, app, window = self.start(SOLVED_DEAL, extra_env={'WAYLAND_DEBUG': 'client'})
-        self.press(window, '1')
+        self.click_button(game, window, 'Zorvanka.', '1')
         dialog = atspi_view.window(pyatspi, self.session, game, app, 'Zorvanka')
         log = game.output()
         self.assertEqual(set(re.findall(r'set_app_id\("([^"]*)"\)', log)), {'org.zorvanka.Zorvanka'}, 'the app ids set')
@@ -122,7 +226,7 @@ class Wayland(unittest.TestCase):
         self.assertEqual((len(main), len(child)), (1, 1), 'one top level titled "Zorvanka." and one "Zorvanka"')
         parents = re.findall(rf'xdg_toplevel@{child[0]}\.set_parent\(xdg_toplevel@(\d+)\)', log)
         self.assertIn(main[0], parents, "the dialog's parents: the main window's top level")
-        self.press(dialog, 'No')
+        self.click_button(game, dialog, 'Zorvanka', 'No')
         game.wait_exit(0)
 
     def test_output_of_scale_2(self):
@@ -138,25 +242,39 @@ class Wayland(unittest.TestCase):
 
 
 class WaylandPlayer(scenarios.Player):
-    """The scenarios under Wayland, through AT-SPI: a click is the tile's press action, an answer
-    the dialog button's; the board and the dialog read there too."""
-
-    inputs = (scenarios.Click, scenarios.Answer, scenarios.Clock)
-    focus = False
+    """The scenarios under Wayland, with real input through weston's seat: a click at the cell's
+    middle, keys to the window weston has focused (the win dialog while it is open, as weston
+    focuses a new window), a window closed by its frame's close box, a dialog's button and the menu
+    clicked where they show; the board and the dialog (its focus too) read through AT-SPI."""
 
     def __init__(self, test):
         self.test = test
 
     def start(self, deal):
         self.program, self.app, self.window = self.test.start(deal)
+        self.menu = self.test.client_box(self.window).y  # the menu bar above the client area
+
+    def dialog_open(self):
+        return self.test.session.frame(self.program, 'Zorvanka') is not None
 
     def click(self, cell, tile):
-        if tile == '0':
-            raise scenarios.Unsupported(f'cell {cell} shows no tile to press')
-        self.test.press(self.window, tile)
+        x, y = cell_centre(cell)
+        self.test.click(self.program, 'Zorvanka.', x, self.menu + y)
+
+    def keys(self, *keys):
+        self.test.key(self.program, *keys)
+
+    def close(self):
+        self.test.close_box(self.program, 'Zorvanka' if self.dialog_open() else 'Zorvanka.')
 
     def answer(self, button):
-        self.test.press(atspi_view.window(pyatspi, self.program.session, self.program, self.app, 'Zorvanka'), button)
+        dialog = atspi_view.window(pyatspi, self.program.session, self.program, self.app, 'Zorvanka')
+        self.test.click_button(self.program, dialog, 'Zorvanka', button)
+
+    def choose(self, item):
+        """Opens "Game" on the menu bar and clicks `item` in the menu that drops from it."""
+        self.test.click(self.program, 'Zorvanka.', 20, self.menu // 2)
+        self.test.click(self.program, 'Zorvanka.', 30, self.menu + self.menu // 2 + 4 + MENU_ENTRY_HEIGHT * MENU_ENTRIES.index(item))
 
     def board(self):
         return self.test.board(self.window)

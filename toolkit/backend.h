@@ -38,6 +38,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "toolkit/graphics.h"
@@ -288,6 +289,10 @@ class TBackend {
   virtual TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const = 0;
   // The natural size of a push button captioned `caption` in the system's message-box font.
   virtual TSize MessageButtonSize(const String& caption) const = 0;
+  // Whether the bytes of a picture the program carries (`jpeg`, static data) are there to decode.
+  // Always, but in a web page that fetches its pictures: there not until the page has fetched
+  // them (asked, it fetches them), and then it has every window painted again.
+  virtual bool PictureArrived(std::span<const unsigned char> /*jpeg*/) const { return true; }
 
   // The peers report to these (which outlive them).
   virtual std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) = 0;

@@ -169,6 +169,8 @@ void TImage::SetPicture(std::span<const unsigned char> jpeg) {
 }
 
 const TRgbImage* TImage::Bitmap() {
+  // Not yet there (a page still fetching it): nothing painted now, the picture at a later painting.
+  if (state_ == State::Pending && !Backend().PictureArrived(jpeg_)) return nullptr;
   if (state_ == State::Pending) {
     std::string error;
     if (DecodeJpeg(jpeg_, bitmap_, error, TPixelLayout::Xrgb32)) {

@@ -152,7 +152,8 @@ class TImage : public TGraphicControl {
   explicit TImage(TComponent* AOwner);
   // `jpeg` must outlive the view (the program's pictures are static data).
   void SetPicture(std::span<const unsigned char> jpeg);
-  // The decoded picture: decodes at the first call; null when the data is damaged (reported once on stderr).
+  // The decoded picture: decodes at the first call once the back end has the data (PictureArrived);
+  // null until then, and when the data is damaged (reported once on stderr).
   const TRgbImage* Bitmap();
   // What is painted: the decoded picture, or its copy resampled to the view's size (made at the
   // first painting at that size, and kept); null when the data is damaged.

@@ -110,6 +110,9 @@ class WebBackend : public TBackend {
     JsMessageTextSize(texts.Data(), texts.Count(), wrapWidth, size);
     return {size[0], size[1]};
   }
+  bool PictureArrived(std::span<const unsigned char> jpeg) const override {
+    return JsPictureArrived(jpeg.data(), static_cast<int>(jpeg.size())) != 0;
+  }
   TSize MessageButtonSize(const String& caption) const override {
     int size[2] = {0, 0};
     JsMessageButtonSize(Cp1251ToUtf8(caption).c_str(), size);

@@ -15,6 +15,9 @@ void JsNextEvent(TPageEvent* out);
 int JsTakeEvent(TPageEvent* out);
 // The screen as {width, height} in the window's CSS pixels.
 void JsScreenSize(int* size);
+// Whether the `size` bytes at `data` (a picture the program carries) are there: 0 while the page
+// still fetches them (then it has every canvas painted again once they have come), else 1.
+int JsPictureArrived(const unsigned char* data, int size);
 // The `count` keys (PageKey) whose browser action a form's own rules replace, held without Alt or
 // Control.
 void JsSetFormKeys(const int* keys, int count);

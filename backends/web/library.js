@@ -29,6 +29,11 @@ mergeInto(LibraryManager.library, {
   // void JsScreenSize(int* size)
   JsScreenSize__sig: 'vi',
   JsScreenSize: function(size) { HEAP32.set(Zv.screenSize(), size >> 2); },
+  // int JsPictureArrived(const unsigned char* data, int size)
+  JsPictureArrived__sig: 'iii',
+  JsPictureArrived: function(data, size) {
+    return Zv.pictureArrived(data, size, () => HEAPU8) ? 1 : 0;
+  },
 
   // ---- text ----
 

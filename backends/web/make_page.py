@@ -18,6 +18,8 @@ import re
 import sys
 import zlib
 
+import fetched_pictures
+
 
 def read(path, mode='r'):
     with open(path, mode) as f:
@@ -96,7 +98,8 @@ def main():
     notice = font_notice(args.font)
     if '*/' in notice or '</' in notice:
         sys.exit('make_page: the font\'s notices would end their comment or the script')
-    script = ('\nconst ZV_WASM = "' + wasm + '";\n/* The window font, cut to the glyphs the page draws: ' + notice + ' */\n'
+    # The one page carries its pictures in its module: it fetches none.
+    script = ('\n' + fetched_pictures.table_js([]) + 'const ZV_WASM = "' + wasm + '";\n/* The window font, cut to the glyphs the page draws: ' + notice + ' */\n'
               + 'const ZV_FONT = "' + font_data + '";\n'
               + 'const Zv = (() => {\n\'use strict\';\n' + body + '})();\n\n'
               + sources[-2] + '\n' + sources[-1] + '\n')

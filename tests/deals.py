@@ -92,6 +92,27 @@ def pictures():
     return tuple(decode_picture(os.path.join(folder, f'picture{i}.jpg')) for i in range(1, 8))
 
 
+def drawn_board(picture, d, backing, steps=9):
+    """[((x, y), (r, g, b))] at a grid of about steps x steps device pixels of the web page's client
+    area canvas (`backing`: its width and height) at `d` device pixels a CSS pixel: the colours
+    the program draws there, `picture` (417 pixels a side from (0, GRID_TOP)) resampled to the
+    device's pixels, as its canvas rounds them."""
+    rounded = lambda v: math.floor(v + 0.5)  # noqa: E731
+    top = rounded(GRID_TOP * d)
+    across, down = rounded(417 * d), rounded((GRID_TOP + 417) * d) - top
+    columns, rows = resampling_taps(417, across), resampling_taps(417, down)
+    points = []
+    for y in range(0, min(down, backing[1] - top), max(1, down // steps)):
+        for x in range(0, min(across, backing[0]), max(1, across // steps)):
+            colour = [0.0, 0.0, 0.0]
+            for j, wy in rows[y]:
+                for i, wx in columns[x]:
+                    for c in range(3):
+                        colour[c] += wy * wx * picture[j][i][c]
+            points.append(((x, top + y), tuple(round(c) for c in colour)))
+    return points
+
+
 def resampling_taps(source, destination):
     """How the program resamples a picture's `source` pixels (a row, or a column) to
     `destination`: for each destination pixel, [(source pixel, weight)] of a separable triangle

@@ -1,8 +1,10 @@
-"""The page on every screen, in headless Chromium: phones, a small or zoomed browser window and
-any device pixel density show the whole window (smaller where it would not fit, never with a tile
-under 44 CSS pixels), the picture at the device's pixels under the whole board, taps that act at
-once; and the page passes axe-core's rules with the board, the open menu, the dialog and the end
-page."""
+"""The page on every screen, in headless Chromium: phones, tablets, a small or zoomed browser window
+and any device pixel density show the whole window (smaller where it would not fit, never with a
+tile under 44 CSS pixels; on a touch screen larger where it fits, in the middle of the screen),
+the picture at the device's pixels under the whole board, after every change of the device's
+ratio too; taps that act at once, on targets of a finger's size; and the page passes axe-core's
+rules with the board, the open menu, the dialog and the end page."""
+import contextlib
 import os
 import sys
 import unittest
@@ -60,19 +62,93 @@ class Screen:
 
 
 SCREENS = (
-    # name, CSS pixels, device pixels a CSS pixel, a phone
+    # name, CSS pixels, device pixels a CSS pixel, a phone or a tablet (touch)
     Screen('phone 320 x 568', 320, 568, 2, True),
     Screen('phone 360 x 640', 360, 640, 3, True),
     Screen('phone 390 x 844', 390, 844, 3, True),
     Screen('phone 640 x 360, on its side', 640, 360, 3, True),
+    Screen('phone 844 x 390, on its side', 844, 390, 3, True),
+    Screen('tablet 768 x 1024', 768, 1024, 2, True),
+    Screen('tablet 1024 x 768, on its side', 1024, 768, 2, True),
     Screen('800 x 600 at 200 %', 400, 300, 2, False),
     Screen('1280 x 720 at 200 %', 640, 360, 2, False),
     Screen('1280 x 720 at 400 %', 320, 180, 4, False),
     Screen('1280 x 720', 1280, 720, 1, False),
     Screen('1280 x 720 at 150 % density', 1280, 720, 1.5, False),
+    Screen('1920 x 1080', 1920, 1080, 1, False),
 )
 # The window at its designed size with the desk's margins: 418 x 481 CSS pixels and 8 and 24 around.
 DESIGNED = (418 + 16, 481 + 48)
+MARGINS = (8, 24)
+# The least scale the window is shown at: its tiles 44 CSS pixels (105 of the window's with a
+# mouse; on a touch screen the 104 that a tap reaches, a tile's last pixel being its neighbour's).
+SMALLEST = {False: 44 / 105, True: 44 / 104}
+# A touch screen at the narrowest fit, where every target is at its smallest; the window across it whole.
+NARROWEST = Screen('touch screen 183 x 300, the narrowest fit', 183, 300, 2, True)
+
+# The tap targets that `groups` ([name, selector] each) select and the page shows, each as [its
+# name, the side of the largest square of CSS pixels of the viewport where a tap (at any pixel's
+# middle) reaches it and no other target, whether all of what it draws (but the 2 pixels of its
+# edge, where a tile shares its border with the next one) reaches it too, its rectangle]: every pixel's middle of the viewport hit-tested once.
+TAP_REACH = """
+const [groups] = arguments;
+const targets = [];
+for (const [name, selector] of groups)
+  document.querySelectorAll(selector).forEach((e, i) => {
+    const r = e.getBoundingClientRect();
+    if (r.width > 0 && r.height > 0 && e.checkVisibility()) targets.push({name: name + ' ' + (i + 1), e, r});
+  });
+const index = new Map(targets.map((t, i) => [t.e, i]));
+const w = document.documentElement.clientWidth, h = window.innerHeight;
+const owner = new Int16Array(w * h).fill(-1);
+for (let y = 0; y < h; y++)
+  for (let x = 0; x < w; x++)
+    for (let e = document.elementFromPoint(x + 0.5, y + 0.5); e; e = e.parentElement)
+      if (index.has(e)) {
+        owner[y * w + x] = index.get(e);
+        break;
+      }
+const square = new Int16Array(w * h), best = targets.map(() => 0);
+for (let y = 0; y < h; y++)
+  for (let x = 0; x < w; x++) {
+    const t = owner[y * w + x], at = y * w + x;
+    if (t < 0) continue;
+    square[at] = x && y && owner[at - w] === t && owner[at - 1] === t && owner[at - w - 1] === t
+      ? 1 + Math.min(square[at - w], square[at - 1], square[at - w - 1]) : 1;
+    best[t] = Math.max(best[t], square[at]);
+  }
+return targets.map((t, i) => {
+  let own = true;
+  for (let y = Math.max(0, Math.ceil(t.r.top + 2)); y < Math.min(h, Math.floor(t.r.bottom - 2)); y++)
+    for (let x = Math.max(0, Math.ceil(t.r.left + 2)); x < Math.min(w, Math.floor(t.r.right - 2)); x++)
+      if (owner[y * w + x] !== i) own = false;
+  return [t.name, best[i], own, [t.r.left, t.r.top, t.r.width, t.r.height].map(Math.round)];
+});
+"""
+# The tap targets of each state of the page, as [name, selector, the least side of a square of its own].
+TARGETS = {
+    'the board': (('tile', '.zv-client > button.zv-button', 44), ('frame box', '.zv-window .zv-box', 24),
+                  ('menu bar entry', '.zv-menubar > .zv-menuitem', 24)),
+    'the open menu': (('frame box', '.zv-window .zv-box', 24), ('menu bar entry', '.zv-menubar > .zv-menuitem', 24),
+                      ('menu item', '.zv-menu > .zv-menuitem', 24)),
+    'the win dialog': (('dialog button', 'dialog .zv-dialog-button', 44), ('dialog close box', 'dialog .zv-box', 24)),
+}
+# The client area's canvas at the points given (device pixels), as [r, g, b] each.
+CANVAS_AT = """
+const canvas = document.querySelector('.zv-surface'), ctx = canvas.getContext('2d');
+return arguments[0].map(([x, y]) => [...ctx.getImageData(x, y, 1, 1).data.slice(0, 3)]);
+"""
+# Deletes the style sheet's rules for touch screens; says how many there were.
+NO_TOUCH_RULES = """
+let deleted = 0;
+for (const sheet of document.styleSheets)
+  for (let i = sheet.cssRules.length - 1; i >= 0; i--)
+    if (sheet.cssRules[i].media && /pointer: *coarse/.test(sheet.cssRules[i].media.mediaText)) {
+      sheet.deleteRule(i);
+      deleted++;
+    }
+return deleted;
+"""
 
 
 class FitTest(unittest.TestCase):
@@ -116,8 +192,9 @@ class FitTest(unittest.TestCase):
 
     def check_fits(self, screen, shown):
         """The whole window across (no horizontal scrolling), down too unless its tiles would get
-        smaller than 44 CSS pixels; the designed size where that fits; the picture at the
-        device's pixels for the size shown."""
+        smaller than 44 CSS pixels; with a mouse at the designed size where that fits, at the top
+        of the screen; on a touch screen as large as fits, in the middle of the screen; the
+        picture at the device's pixels for the size shown."""
         width, height = screen.width, screen.height
         scroll, viewport = shown['scroll'], shown['viewport']
         self.assertLessEqual(scroll[0], viewport[0], 'the page scrolls sideways: %s' % shown)
@@ -127,30 +204,48 @@ class FitTest(unittest.TestCase):
         sides = [min(r - l, b - t) for l, t, r, b in shown['tiles']]
         self.assertEqual(len(sides), 15)
         self.assertGreaterEqual(min(sides), 44 - 0.01, 'a tile is smaller than a finger: %s' % sides)
-        fits = min(1, width / DESIGNED[0], height / DESIGNED[1])
-        expected = max(fits, 44 / 105)
+        fits = min(width / DESIGNED[0], height / DESIGNED[1])
+        expected = max(fits if screen.mobile else min(1, fits), SMALLEST[screen.mobile])
         client = shown['client']
         scale = (client[2] - client[0]) / 416
         self.assertAlmostEqual(scale, expected, 3, 'the window is shown at %.3f of its size, not %.3f' % (scale, expected))
         self.assertAlmostEqual((client[3] - client[1]) / 440, expected, 3)
-        if fits >= 44 / 105:
+        if fits >= SMALLEST[screen.mobile]:
             self.assertLessEqual(bottom, viewport[1] + 0.01, 'the window is cut off at the bottom')
+            if screen.mobile:
+                self.assertAlmostEqual(top, viewport[1] - bottom, delta=1, msg='the window is not in the middle of '
+                                       'the screen, top to bottom: %s in %s' % (shown['window'], viewport))
+        if not screen.mobile:
+            self.assertAlmostEqual(top, MARGINS[1] * expected, delta=0.5, msg='the window is not at the top of the screen')
+        self.assertAlmostEqual(left, viewport[0] - right, delta=1, msg='the window is not in the middle of the screen, '
+                               'across: %s in %s' % (shown['window'], viewport))
         d = screen.scale * expected
         self.assertEqual(shown['backing'], [round(416 * d), round(440 * d)],
                          'the client area\'s canvas has the device\'s pixels at the size shown')
 
+    def check_picture(self, d):
+        """The client area's canvas holds picture1.jpg drawn at `d` device pixels a CSS pixel."""
+        backing = self.driver.execute_script("const c = document.querySelector('.zv-surface'); return [c.width, c.height];")
+        expected = deals.drawn_board(deals.pictures()[0], d, backing)
+        shown = self.driver.execute_script(CANVAS_AT, [point for point, _ in expected])
+        worst = max(max(abs(a - b) for a, b in zip(colour, want)) for colour, (_, want) in zip(shown, expected))
+        self.assertLessEqual(worst, 1, 'the board is not picture1.jpg drawn at %g device pixels a CSS pixel' % d)
+
     def test_every_screen(self):
-        """On phones, small and zoomed windows and at any density, the window fits the viewport's
-        width (and its height, down to tiles of 44 CSS pixels), at its designed size wherever
-        that fits; the picture lies under the whole board at the device's pixels, the same
-        picture at any size."""
+        """On phones, tablets, small and zoomed windows and at any density, the window fits the
+        viewport's width (and its height, down to tiles of 44 CSS pixels), with a mouse at its
+        designed size wherever that fits, on a touch screen as large as fits, in the middle; the
+        picture lies under the whole board drawn at the device's pixels, the same picture at any
+        size."""
         picture = deals.pictures()[0]
         mean = [sum(p[c] for row in picture[1:416] for p in row[:416]) / (415 * 416) for c in range(3)]
         for screen in SCREENS:
             with self.subTest(screen=screen.name):
                 screen.apply(self.driver)
                 self.open()
-                self.check_fits(screen, self.geometry())
+                shown = self.geometry()
+                self.check_fits(screen, shown)
+                self.check_picture(screen.scale * (shown['client'][2] - shown['client'][0]) / 416)
                 colours = self.driver.execute_script(BOARD_COLOURS)
                 for c in range(3):
                     self.assertAlmostEqual(colours['mean'][c], mean[c], delta=2.0,
@@ -166,7 +261,7 @@ class FitTest(unittest.TestCase):
         self.open()
         self.tile(6).click()
         board = self.board()
-        for screen in (turned, SCREENS[7], SCREENS[6], first):
+        for screen in (turned, SCREENS[10], SCREENS[9], first):
             with self.subTest(screen=screen.name):
                 screen.apply(self.driver)
                 self.check_fits(screen, self.geometry())
@@ -195,24 +290,34 @@ class FitTest(unittest.TestCase):
         self.assertEqual(self.driver.execute_script('return String(getSelection())'), '')
         self.assertEqual(self.board(), '4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
 
+    @contextlib.contextmanager
+    def solved(self):
+        """The page's wall clock at the solved deal (a click on a tile wins) while the block runs."""
+        clock = '(() => { const wall = %d; Date.now = () => wall; })();'
+        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': clock % (DAY_MS + 73766)})
+        try:
+            yield
+        finally:
+            self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': clock % DAY_MS})
+
+    def states(self):
+        """(name, what reaches it) of the states of the solved deal a player meets, in order from
+        the page just opened: the board, the open menu, the win dialog."""
+        game = lambda: self.driver.find_element(By.CSS_SELECTOR, '.zv-menubar > .zv-menuitem')  # noqa: E731
+        return (('the board', lambda: None), ('the open menu', lambda: game().click()),
+                ('the win dialog', lambda: (game().click(), self.tile(0).click())))
+
     def test_accessibility(self):
         """axe-core finds no violation with the board, the open menu, the win dialog and the end
         page, on a desktop and on a phone."""
         with open(AXE) as f:
             axe = f.read()
-        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {
-            'source': '(() => { const wall = %d; Date.now = () => wall; })();' % (DAY_MS + 73766)})  # the solved deal
-        try:
-            for screen in (SCREENS[7], SCREENS[1]):
+        with self.solved():
+            for screen in (SCREENS[10], SCREENS[1]):
                 screen.apply(self.driver)
                 self.open()
-                states = (
-                    ('the board', lambda: None),
-                    ('the open menu', lambda: self.driver.find_element(By.CSS_SELECTOR, '.zv-menubar > .zv-menuitem').click()),
-                    ('the win dialog', lambda: (self.driver.find_element(By.CSS_SELECTOR, '.zv-menubar > .zv-menuitem').click(),
-                                                self.tile(0).click())),
-                    ('the end page', lambda: self.driver.find_elements(By.CSS_SELECTOR, 'dialog button.zv-dialog-button')[1].click()),
-                )
+                states = self.states() + (
+                    ('the end page', lambda: self.driver.find_elements(By.CSS_SELECTOR, 'dialog button.zv-dialog-button')[1].click()),)
                 for state, reach in states:
                     with self.subTest(screen=screen.name, state=state):
                         reach()
@@ -223,9 +328,59 @@ class FitTest(unittest.TestCase):
                               v.id + ': ' + v.nodes.map((n) => n.target.join(' ') + ' ' + (n.failureSummary || '')).join('; '))),
                               (e) => done(['axe failed: ' + e]));""")
                         self.assertEqual(violations, [], 'axe-core with %s' % state)
-        finally:
-            self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {
-                'source': '(() => { const wall = %d; Date.now = () => wall; })();' % DAY_MS})
+
+    def test_finger_targets(self):
+        """On a touch screen, at the narrowest fit and on a phone, a tap reaches every tile and
+        the dialog's buttons over a square of 44 CSS pixels of their own, the frame's boxes, the
+        menu bar's entry and the menu's items over 24 (WCAG 2.2's target size); no target takes
+        any of what another draws."""
+        with self.solved():
+            for screen in (NARROWEST, SCREENS[0]):
+                screen.apply(self.driver)
+                self.open()
+                if screen is NARROWEST:
+                    self.assertAlmostEqual(self.geometry()['client'][2] - self.geometry()['client'][0],
+                                           416 * SMALLEST[True], 2, 'the window is not at its narrowest')
+                for state, reach in self.states():
+                    with self.subTest(screen=screen.name, state=state):
+                        reach()
+                        self.settled()
+                        groups = TARGETS[state]
+                        reached = self.driver.execute_script(TAP_REACH, [[name, selector] for name, selector, _ in groups])
+                        least = {name: side for name, _, side in groups}
+                        self.assertEqual(len([r for r in reached if r[0].startswith('tile')]),
+                                         15 if state == 'the board' else 0)
+                        small = [r for r in reached if r[1] < least[r[0].rsplit(' ', 1)[0]]]
+                        self.assertEqual(small, [], 'targets a finger cannot hit (name, side of its own square, '
+                                                    'drawn part all its own, rectangle)')
+                        self.assertEqual([r for r in reached if not r[2]], [], 'targets that another covers')
+                        self.assertGreaterEqual(len(reached), {'the board': 18, 'the open menu': 5, 'the win dialog': 3}[state])
+
+    def test_touch_rules_leave_the_mouse_look(self):
+        """With a mouse, the page's rules for touch screens change nothing drawn: the board, the
+        open menu and the win dialog at the narrowest fit are the same to the device pixel
+        without them; on a touch screen they do change it."""
+        import base64
+        shot = lambda: base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])  # noqa: E731
+        mouse = Screen('183 x 300 with a mouse', NARROWEST.width, NARROWEST.height, NARROWEST.scale, False)
+        with self.solved():
+            for screen in (mouse, NARROWEST):
+                screen.apply(self.driver)
+                for count, (state, reach) in enumerate(self.states()):
+                    with self.subTest(screen=screen.name, state=state):
+                        self.open()
+                        for _, earlier in self.states()[:count + 1]:
+                            earlier()
+                        self.settled()
+                        before = shot()
+                        self.assertGreater(self.driver.execute_script(NO_TOUCH_RULES), 0, 'no rules for touch screens')
+                        self.settled()
+                        if screen is mouse:
+                            self.assertTrue(shot() == before, 'with a mouse, the rules for touch screens change %s' % state)
+                        elif state == 'the board':
+                            self.assertFalse(shot() == before, 'the rules for touch screens change nothing on one')
+                    if screen is NARROWEST:
+                        break
 
     def tile(self, cell):
         return self.driver.find_elements(By.CSS_SELECTOR, '.zv-client > button.zv-button')[cell]

@@ -58,7 +58,7 @@ function openDialog(layout) {
   el.append(bar, client);
   // Esc is one of the dialog's keys (it answers as the dialog says), not the browser's cancel.
   el.addEventListener('cancel', (e) => e.preventDefault());
-  if (fitScale !== 1) el.style.zoom = String(fitScale);
+  fitDialog(el, buttons);
   document.body.append(el);
   el.showModal();
   dialog = {el, buttons};

@@ -1,11 +1,11 @@
-// The rules, the run-time library and the toolkit's logic (on the fake back end) without any
+// The rules, the run-time library and the toolkit's logic (on the headless back end) without any
 // test framework, so that the same checks run natively and, cross-built, under Wine.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "cases.h"
-#include "backends/headless/fake_backend.h"
+#include "backends/headless/headless_backend.h"
 #include "game/rules.h"
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
@@ -101,7 +101,7 @@ void RunTime() {
               MulDivRound(r.a, r.b, r.c), r.expected);
 }
 
-// Tab order, fitting the layout, the frame's position and the dialog's keys on the fake back end.
+// Tab order, fitting the layout, the frame's position and the dialog's keys on the headless back end.
 void Toolkit() {
   TForm form(nullptr);
   form.SetClientSize(100, 80);
@@ -113,7 +113,7 @@ void Toolkit() {
     buttons[i]->SetBounds(10 * i, 24, 21, 21);
   }
   buttons[1]->Hide();
-  auto* peer = FakeOf(form.Peer());
+  auto* peer = HeadlessOf(form.Peer());
   peer->events.Shown(false);
   CHECK(form.ActiveControl() == buttons[0]);
   peer->events.KeyPressed({TKey::Tab});
@@ -125,12 +125,12 @@ void Toolkit() {
   CHECK(peer->events.KeyPressed({TKey::Return}) && pressed == 1);
   form.SetBounds(-3, 348, 0, 0);
   CHECK(peer->frameLeft == 0 && peer->frameTop == 348);
-  Fake().pixelsPerInch = 120;
+  Headless().pixelsPerInch = 120;
   TForm big(nullptr);
   big.SetClientSize(416, 440);
   big.ScaleToScreen(120);
   CHECK(big.ClientWidth() == 512 && big.ClientHeight() == 542);
-  Fake().pixelsPerInch = 96;
+  Headless().pixelsPerInch = 96;
   const TMessageDialog dialog("Zorvanka", "a\rb", {mbYes, mbNo});
   CHECK(dialog.Lines().size() == 2 && dialog.Buttons().size() == 2 && dialog.Buttons()[0].Result == mrYes);
   for (const cases::DialogKey& c : cases::kDialogKeys) {

@@ -1,12 +1,13 @@
-// The toolkit's own logic on a fake back end: ownership, tab order and the keyboard rules,
+// The toolkit's own logic on a headless back end: ownership, tab order and the keyboard rules,
 // activation, fitting the layout, the frame's position, painting order and the dialog's keys.
 #include <QDebug>
 #include <QSet>
 #include <QTest>
 #include <algorithm>
+#include <sstream>
 
 #include "cases.h"
-#include "backends/headless/fake_backend.h"
+#include "backends/headless/headless_backend.h"
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/forms.h"
@@ -30,7 +31,7 @@ struct Board {
       buttons.push_back(button);
     }
   }
-  FakeFormPeer* peer() const { return FakeOf(form.Peer()); }
+  HeadlessFormPeer* peer() const { return HeadlessOf(form.Peer()); }
   // What the form's window reports.
   TFormEvents& window() const { return peer()->events; }
   QString focused() const {
@@ -60,7 +61,7 @@ class TestToolkit : public QObject {
   Q_OBJECT
  private slots:
   void cleanup() {
-    Fake() = FakeScreen{};
+    Headless() = HeadlessScreen{};
     Screen->SetPixelsPerInchForTesting(0);
   }
 
@@ -70,7 +71,7 @@ class TestToolkit : public QObject {
     TFont font;
     font.SetSize(25);
     QCOMPARE(font.Height(), -33);
-    Fake().pixelsPerInch = 120;
+    Headless().pixelsPerInch = 120;
     TButton button(nullptr);
     button.Font().SetSize(25);
     QCOMPARE(button.Font().Height(), -42);
@@ -148,7 +149,7 @@ class TestToolkit : public QObject {
     const auto defaults = [&board] {
       QStringList names;
       for (TButton* button : board.buttons)
-        if (static_cast<FakeButtonPeer*>(FakeOf(button->Peer()))->isDefault) names << QString::fromStdString(button->Name());
+        if (static_cast<HeadlessButtonPeer*>(HeadlessOf(button->Peer()))->isDefault) names << QString::fromStdString(button->Name());
       return names.join(' ');
     };
     QCOMPARE(defaults(), QString());
@@ -174,9 +175,9 @@ class TestToolkit : public QObject {
     board.buttons[0]->SetCaption("15");
     board.strip->SetCaption("ToolBar1");
     QCOMPARE(board.peer()->text, String("Zorvanka."));
-    QCOMPARE(FakeOf(board.buttons[0]->Peer())->text, String("15"));
+    QCOMPARE(HeadlessOf(board.buttons[0]->Peer())->text, String("15"));
     QCOMPARE(board.strip->Caption(), String("ToolBar1"));
-    QCOMPARE(FakeOf(board.strip->Peer())->text, String());
+    QCOMPARE(HeadlessOf(board.strip->Peer())->text, String());
   }
 
   // A window control put on a form without a tab order of its own comes after the window controls
@@ -223,7 +224,7 @@ class TestToolkit : public QObject {
     board.form.SelectNext(board.buttons[1], true, true);
     QVERIFY(board.window().KeyPressed(Key(TKey::Return)));
     QVERIFY(!board.window().KeyPressed(Key(TKey::Return, false, true)));
-    static_cast<FakeButtonPeer*>(FakeOf(board.buttons[0]->Peer()))->events.Clicked();
+    static_cast<HeadlessButtonPeer*>(HeadlessOf(board.buttons[0]->Peer()))->events.Clicked();
     board.form.SelectNext(board.buttons[0], false, false);  // onto the strip
     QCOMPARE(board.focused(), QStringLiteral("strip"));
     QVERIFY(!board.window().KeyPressed(Key(TKey::Return)));
@@ -238,9 +239,9 @@ class TestToolkit : public QObject {
     TForm* second = nullptr;
     Application->CreateForm(second);
     second->Close();
-    QVERIFY(!Fake().quit);
+    QVERIFY(!Headless().quit);
     other->Close();
-    QVERIFY(Fake().quit);
+    QVERIFY(Headless().quit);
     Application->Finalize();
   }
 
@@ -265,7 +266,7 @@ class TestToolkit : public QObject {
   // Fitting to 120 ppi: the font scales by 120/96, then every edge by measured/13; the strip keeps
   // its height and takes the new client width; the frame's position does not move.
   void fittingTheLayout() {
-    Fake().pixelsPerInch = 120;
+    Headless().pixelsPerInch = 120;
     Board board;
     board.form.SetBounds(211, 348, 0, 0);
     board.form.ScaleToScreen(120);
@@ -274,11 +275,11 @@ class TestToolkit : public QObject {
     QCOMPARE(board.form.ClientHeight(), 98);
     QCOMPARE(board.peer()->clientWidth, 123);
     QCOMPARE(board.buttons[3]->BoundsRect(), (TRect{37, 30, 63, 55}));
-    QCOMPARE(FakeOf(board.buttons[3]->Peer())->bounds, (TRect{37, 30, 63, 55}));
+    QCOMPARE(HeadlessOf(board.buttons[3]->Peer())->bounds, (TRect{37, 30, 63, 55}));
     QCOMPARE(board.strip->BoundsRect(), (TRect{0, 0, 123, 25}));
     QCOMPARE(board.peer()->frameLeft, 211);
     QCOMPARE(board.peer()->frameTop, 348);
-    QCOMPARE(FakeOf(board.buttons[0]->Peer())->fontHeight, -14);  // the children take the form's font
+    QCOMPARE(HeadlessOf(board.buttons[0]->Peer())->fontHeight, -14);  // the children take the form's font
   }
 
   // A negative designed position is raised to 0; the frame follows the border settings.
@@ -309,7 +310,7 @@ class TestToolkit : public QObject {
     board.window().Paint(canvas);
     QCOMPARE(canvas.log.join(" | "), QStringLiteral("fill 0,0,100,80 8000000f | clip 0,24,10,34 | unclip"));
     RecordingCanvas strip;
-    static_cast<FakePaintPeer*>(FakeOf(board.strip->Peer()))->events.Paint(strip);
+    static_cast<HeadlessPaintPeer*>(HeadlessOf(board.strip->Peer()))->events.Paint(strip);
     QCOMPARE(strip.log.join(" | "),
              QStringLiteral("fill 0,0,100,25 8000000f | line 0,0-99,0 80000010 | line 0,1-99,1 80000014"));
     // A picture moved is painted again where it was and where it is.
@@ -400,7 +401,7 @@ class TestToolkit : public QObject {
   }
 
   // The dialog's layout on a screen of `ppi`: margins, the text's box (wrapped only past half the
-  // screen's width), one centred row of buttons of equal width, all scaled from 96 ppi. The fake
+  // screen's width), one centred row of buttons of equal width, all scaled from 96 ppi. The headless
   // message font is 6 x 13 pixels a character; a button's natural size is its text + 24 x 21.
   void dialogLayout_data() {
     QTest::addColumn<int>("ppi");
@@ -429,8 +430,8 @@ class TestToolkit : public QObject {
     QFETCH(int, ppi);
     QFETCH(int, screenWidth);
     QFETCH(QString, message);
-    Fake().pixelsPerInch = ppi;
-    Fake().size = {screenWidth, 768};
+    Headless().pixelsPerInch = ppi;
+    Headless().size = {screenWidth, 768};
     const TDialogLayout layout = TMessageDialog("Zorvanka", message.toStdString(), {mbYes, mbNo}).Layout(Backend());
     const auto box = [](const TRect& r) { return QStringLiteral("%1 %2 %3 %4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom); };
     QFETCH(QString, text);
@@ -471,14 +472,18 @@ class TestToolkit : public QObject {
     Application->CreateForm(main);
     Application->CreateForm(other);
     Application->SetTitle("Zorvanka");
-    Fake().answer = mrYes;
+    std::istringstream commands("key y\n");  // the dialog's loop takes them; then they end
+    Headless().input = &commands;
+    std::ostringstream answers;
+    Headless().output = &answers;
     QCOMPARE(MessageDlg("a\rb", {mbYes, mbNo}), mrYes);
-    QCOMPARE(Fake().dialogOwner, main->Peer());
-    QCOMPARE(Fake().dialog.Lines, (std::vector<String>{"a", "b"}));
-    QCOMPARE(Fake().dialog.Title, String("Zorvanka"));
-    FakeOf(other->Peer())->active = true;
-    MessageDlg("a", {mbYes, mbNo});
-    QCOMPARE(Fake().dialogOwner, other->Peer());
+    QCOMPARE(answers.str(), std::string("ok\n"));
+    QCOMPARE(Headless().dialogOwner, main->Peer());
+    QCOMPARE(Headless().dialog.Lines, (std::vector<String>{"a", "b"}));
+    QCOMPARE(Headless().dialog.Title, String("Zorvanka"));
+    HeadlessOf(other->Peer())->active = true;
+    QCOMPARE(MessageDlg("a", {mbYes, mbNo}), mrCancel);  // the commands' end closes it
+    QCOMPARE(Headless().dialogOwner, other->Peer());
     Application->Finalize();
   }
 };

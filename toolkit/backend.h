@@ -34,7 +34,9 @@
 // - Building: a back end is the folder backends/NAME; its CMakeLists.txt makes the library
 //   zv_backend (linking zv_toolkit and the system's libraries), which defines Backend() below.
 //   -DZORVANKA_BACKEND=NAME chooses it: qt by default, win32 for the Windows cross-build, web
-//   under emscripten (the top CMakeLists.txt sets the default for each).
+//   under emscripten (the top CMakeLists.txt sets the default for each), headless for windows in
+//   memory driven by commands on stdin. The headless one (backends/headless) is the smallest that
+//   plays the whole game: the worked example for writing a new one.
 #pragma once
 
 #include <memory>

@@ -101,6 +101,7 @@ void TWinControl::SetParent(TWinControl* parent) {
     }
     if (!takesNewFont) peer_->SetFont(Font());
     peer_->SetVisible(Visible());
+    if (Visible()) Appeared();
   }
 }
 
@@ -122,8 +123,15 @@ void TWinControl::VisibleChanged() {
     while (top->Parent()) top = top->Parent();
     if (top != this) top->Peer()->SetFocus(TFocusReason::Other);
   }
-  if (Parent()) peer_->SetVisible(Visible());
+  if (Parent()) {
+    peer_->SetVisible(Visible());
+    if (Visible()) Appeared();
+  }
 }
+
+// A window that appears is painted whole: the toolkit asks for it, whatever the window system
+// does of its own.
+void TWinControl::Appeared() { Invalidate({0, 0, Width(), Height()}); }
 
 void TWinControl::FontChanged() {
   peer_->SetFont(Font());

@@ -118,6 +118,8 @@ class TWinControl : public TControl {
   void VisibleChanged() override;
   void FontChanged() override;
   void AlignControls();
+  // The window has just appeared: all of it is to be painted.
+  void Appeared();
 
  private:
   friend class TControl;

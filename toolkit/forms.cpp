@@ -52,7 +52,10 @@ void TForm::SetIcon(const char* const* xpm) { Peer()->SetIcon(xpm); }
 
 void TForm::BoundsChanged() { Peer()->SetFramePosition(std::max(0, Left()), std::max(0, Top())); }
 
-void TForm::VisibleChanged() { Peer()->SetVisible(Visible()); }
+void TForm::VisibleChanged() {
+  Peer()->SetVisible(Visible());
+  if (Visible()) Invalidate({0, 0, clientWidth_, clientHeight_});
+}
 
 void TForm::CaptionChanged() { Peer()->SetText(Caption()); }
 

@@ -1,0 +1,220 @@
+"""The program on the headless back end, with no display: started with its wall clock frozen
+(libfaketime), driven through its commands on stdin and read back from its answers (the windows'
+state) and from its screenshots (the client area as painted in memory). It plays every scenario of
+tests/scenarios.py, and shows the window as designed, the dealt picture in the gap."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'x11'))
+import scenarios  # noqa: E402
+from deals import GRID_TOP, NOON, board, pictures  # noqa: E402
+from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, cell_box, cell_centre, faked_clock, set_clock  # noqa: E402
+
+BINARY = os.environ['ZORVANKA_HEADLESS']
+PICTURES = pictures()
+FACE = (0xF0, 0xF0, 0xF0)  # the back end's clBtnFace, a button's face
+
+
+class Headless:
+    """The program on the headless back end, its wall clock frozen at `deal`'s time (settable
+    while it runs), no display in its environment."""
+
+    def __init__(self, deal):
+        handle, self.clock_file = tempfile.mkstemp(prefix='zorvanka-clock-')
+        os.close(handle)
+        env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY', 'QT_QPA_PLATFORM')}
+        env = faked_clock(env, deal, self.clock_file)
+        self.log = tempfile.TemporaryFile(mode='w+')
+        self.process = subprocess.Popen([BINARY], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=self.log, text=True, encoding='utf-8')
+        self.shot = tempfile.NamedTemporaryFile(suffix='.ppm', delete=False).name
+
+    def command(self, line):
+        """Sends one command; its answer (an error answer fails)."""
+        try:
+            self.process.stdin.write(line + '\n')
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            raise AssertionError(self.explain(f'{line}: the program has ended'))
+        answer = self.process.stdout.readline()
+        if not answer:
+            raise AssertionError(self.explain(f'{line}: the program ended without an answer'))
+        if answer.startswith('error'):
+            raise AssertionError(self.explain(f'{line}: {answer.strip()}'))
+        return answer.rstrip('\n')
+
+    def state(self):
+        return json.loads(self.command('state'))
+
+    def screenshot(self):
+        """The active form's client area: (width, height, RGB bytes)."""
+        self.command(f'screenshot {self.shot}')
+        with open(self.shot, 'rb') as f:
+            data = f.read()
+        magic, width, height, _, pixels = data.split(maxsplit=4)
+        assert magic == b'P6', magic
+        return int(width), int(height), pixels
+
+    def set_clock(self, deal):
+        set_clock(self.clock_file, deal)
+
+    def explain(self, what):
+        self.log.flush()
+        self.log.seek(0)
+        said = self.log.read().strip()
+        return f'{what}\n--- stderr of zorvanka-headless ---\n{said[-12000:] if said else "(nothing)"}'
+
+    def close(self):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.close()  # the commands' end ends the program
+                self.process.wait(5)
+            except (BrokenPipeError, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait(5)
+        for stream in (self.process.stdin, self.process.stdout):
+            try:
+                stream.close()
+            except BrokenPipeError:
+                pass
+        self.log.close()
+        for path in (self.clock_file, self.shot):
+            if os.path.exists(path):
+                os.unlink(path)
+
+
+def pixel(shot, x, y):
+    width, _, pixels = shot
+    i = (y * width + x) * 3
+    return tuple(pixels[i:i + 3])
+
+
+def cells_showing_picture(shot):
+    """The cells whose inside is not a button's face: a picture shows there."""
+    return [c for c in range(16)
+            if any(pixel(shot, x, y) != FACE for x, y in sample(cell_box(c)))]
+
+
+def sample(box, step=7):
+    left, top, right, bottom = box
+    return [(x, y) for y in range(top, bottom, step) for x in range(left, right, step)]
+
+
+class HeadlessPlayer(scenarios.Player):
+    """The scenarios on the headless back end: the commands click the middle of a cell, type keys
+    as xdotool names them, close the active window from its frame, press a dialog's button by a
+    click in its middle and choose from the menu; the board is read twice, from the state (the
+    buttons that show, their captions in their cells) and from the screenshot (the cells that show
+    no button's face show the picture, and must be the gap's)."""
+
+    no_dialog_wait = 0  # each command is carried out before the next is read
+
+    def __init__(self, test):
+        self.test = test
+
+    def start(self, deal):
+        self.program = Headless(deal)
+        self.test.addCleanup(self.program.close)
+
+    def click(self, cell, tile):
+        self.program.command('click %d %d' % cell_centre(cell))
+
+    def keys(self, *keys):
+        for key in keys:
+            self.program.command(f'key {key}')
+
+    def close(self):
+        self.program.command('close')
+
+    def answer(self, button):
+        dialog = self.program.state()['dialog']
+        if dialog is None:
+            raise AssertionError(self.explain(f'no dialog to answer {button}'))
+        left, top, right, bottom = next(b['bounds'] for b in dialog['buttons'] if b['caption'] == button)
+        self.program.command(f'click {(left + right) // 2} {(top + bottom) // 2}')
+
+    def choose(self, item):
+        self.program.command(f'menu Game {item}')
+
+    def board(self):
+        forms = self.program.state()['forms']
+        if not forms:
+            return 'no window'
+        tiles = [(c['bounds'][0], c['bounds'][1], c['text']) for c in forms[0]['children']
+                 if c['kind'] == 'button' and c['visible']]
+        seen = board(tiles, origin=(0, GRID_TOP))
+        gaps = [c for c, n in enumerate(seen.replace('/', ' ').split()) if n == '0']
+        shown = cells_showing_picture(self.program.screenshot())
+        return seen if shown == gaps else f'{seen}, with the picture in cells {shown}'
+
+    def dialog(self):
+        dialog = self.program.state()['dialog']
+        if dialog is None:
+            return None
+        focused = next((b['caption'] for b in dialog['buttons'] if b['focused']), None)
+        default = next((b['caption'] for b in dialog['buttons'] if b['default']), None)
+        return {'title': dialog['title'], 'lines': tuple(dialog['lines']),
+                'buttons': [b['caption'] for b in dialog['buttons']],
+                'focused': focused if default == focused else f'{focused}, with {default} drawn as the default'}
+
+    def exit_code(self, timeout):
+        try:
+            return self.program.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+
+class HeadlessWindow(unittest.TestCase):
+    def start(self, deal=NOON):
+        program = Headless(deal)
+        self.addCleanup(program.close)
+        return program
+
+    def test_window_as_designed(self):
+        """The window as the design has it: its title, frame corner, client area and menu; the tool
+        bar strip's etched line along its top; the first tile focused and drawn as the default."""
+        program = self.start()
+        form = program.state()['forms'][0]
+        self.assertEqual((form['title'], form['active'], form['frame'], form['client']),
+                         ('Zorvanka.', True, [211, 348], [CLIENT_WIDTH, CLIENT_HEIGHT]))
+        self.assertEqual(form['menu'], [{'caption': 'Game', 'items': [{'caption': 'New'}, {'caption': 'Exit'}]}])
+        focused = [c for c in form['children'] if c['focused']]
+        self.assertEqual([(c['text'], c['default']) for c in focused], [('10', True)])
+        self.assertEqual(sum(c['default'] for c in form['children'] if c['kind'] == 'button'), 1)
+        shot = program.screenshot()
+        self.assertEqual(shot[:2], (CLIENT_WIDTH, CLIENT_HEIGHT))
+        self.assertEqual({pixel(shot, x, 0) for x in range(0, CLIENT_WIDTH, 13)}, {(0xA0, 0xA0, 0xA0)})
+        self.assertEqual({pixel(shot, x, 1) for x in range(0, CLIENT_WIDTH, 13)}, {(0xFF, 0xFF, 0xFF)})
+
+    def test_gap_shows_a_dealt_picture_pixel_for_pixel(self):
+        """The gap shows one of the seven pictures, as libjpeg-turbo decodes it, where the picture
+        lies under the board; every other cell a tile's face."""
+        program = self.start()
+        shot = program.screenshot()
+        left, top, right, bottom = cell_box(NOON.gap)
+        points = sample((left, top, right, bottom), 5)
+        matching = [i for i, p in enumerate(PICTURES)
+                    if all(pixel(shot, x, y) == p[y - GRID_TOP][x] for x, y in points)]
+        self.assertEqual(len(matching), 1, f'the gap in cell {NOON.gap} shows {len(matching)} of the pictures')
+        self.assertEqual(cells_showing_picture(shot), [NOON.gap])
+
+    def test_a_wrong_command_is_answered_with_an_error(self):
+        """A command it does not know, a key it has no name for, a menu entry that is not there: each
+        answered with an error, and the program goes on."""
+        program = self.start()
+        for line in ('jump', 'key Hyper', 'menu Game Open', 'click 1'):
+            with self.assertRaisesRegex(AssertionError, f'{line}: error '):
+                program.command(line)
+        self.assertEqual(program.state()['forms'][0]['title'], 'Zorvanka.')
+
+
+scenarios.add_tests(HeadlessWindow, HeadlessPlayer)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

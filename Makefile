@@ -46,12 +46,14 @@ sanitize: setup-test
 
 # The tests that start the Qt back end's threads (the font threads beside the window's start),
 # built with ThreadSanitizer, stopping at the first report. Qt is not built with it: its locks and
-# semaphores are futexes the sanitizer cannot see, so what Qt's libraries do inside (its painting
-# threads hand memory over that way) is left out, and the program's own code is checked.
+# semaphores are futexes the sanitizer cannot see, so what Qt's libraries call (its painting threads
+# hand memory over that way) is left out, library by library (tests/tsan.supp); the program's own
+# code and the C++ library's threads that run it are checked (ignoring every uninstrumented library
+# would also hide a race between a std::async thread and the main thread).
 TSAN_BUILD ?= build-tsan
 tsan: setup-test
 	$(call instrumented,$(TSAN_BUILD),ZORVANKA_TSAN,\
-	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1 \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -L threads)
 
 fuzz:

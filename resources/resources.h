@@ -3,13 +3,15 @@
 
 #include <span>
 
+#include "toolkit/graphics.h"
+
 namespace resources {
 
 // Progressive 8-bit JPEG, 417 x 417, three components without chroma subsampling.
 extern const std::span<const unsigned char> Picture1, Picture2, Picture3, Picture4, Picture5,
     Picture6, Picture7;
 
-// 32 x 32 pixels in 16 colours, as XPM lines.
-extern const char* const* const Icon;
+// The application icon at size x size pixels (1 <= size <= 4096), opaque, in TPixelLayout::Xrgb32.
+TRgbImage Icon(int size);
 
 }  // namespace resources

@@ -56,8 +56,8 @@ touch -d "@$SOURCE_DATE_EPOCH" "$zip"
 # The installer; makensis takes the build's time from SOURCE_DATE_EPOCH, the files' times from the
 # staged copies. Its script is UTF-8 (the Russian texts).
 setup=$out/$name-setup.exe
-python3 "$root/resources/make-ico.py" "$root/resources/icon.xpm" "$out/dist/icon.ico"
-makensis -V1 -NOCD -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DICON="$out/dist/icon.ico" -DOUTFILE="$setup" \
+# The installer's icon is the program's (the build draws it: app/icon.ico).
+makensis -V1 -NOCD -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DICON="$out/app/icon.ico" -DOUTFILE="$setup" \
   "$root/scripts/windows-installer.nsi" || fail "makensis failed"
 touch -d "@$SOURCE_DATE_EPOCH" "$setup"
 

@@ -15,8 +15,6 @@ DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
 test -x "$dest/usr/bin/zorvanka" || { echo "test_install: no program /usr/bin/zorvanka installed" >&2; exit 1; }
 desktop-file-validate "$dest/usr/share/applications/org.zorvanka.Zorvanka.desktop"
 appstreamcli validate --no-net "$dest/usr/share/metainfo/org.zorvanka.Zorvanka.metainfo.xml"
-file=$(file -b "$dest/usr/share/icons/hicolor/32x32/apps/org.zorvanka.Zorvanka.png")
-case $file in "PNG image data, 32 x 32"*) ;; *) echo "test_install: the icon is $file, not a 32 x 32 PNG" >&2; exit 1 ;; esac
 if [ "$paths" = mapped ]; then
   "$python" "$here/installed.py" "$dest" /usr "$here/.." "$build" "$dest"
 else

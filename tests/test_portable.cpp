@@ -1,5 +1,6 @@
 // The rules, the run-time library and the toolkit's logic (on the headless back end) without any
 // test framework, so that the same checks run natively and, cross-built, under Wine.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "runtime/arithmetic.h"
 #include "runtime/number_text.h"
 #include "runtime/random.h"
+#include "resources/resources.h"
 
 namespace {
 int failures = 0;
@@ -144,12 +146,55 @@ void Toolkit() {
   const TRgbImage wide = ResampleBitmap(pair, 8, 1);
   CHECK(wide.Pixels[0] == 0 && wide.Pixels[21] == 255 && wide.Pixels[9] > 0 && wide.Pixels[9] < wide.Pixels[12]);
 }
+
+// The icon, drawn at any size. At 32 x 32, its designed size, it is the design pixel for pixel; at
+// every size it is opaque, made of the design's colours alone (no blend: every edge on a whole
+// pixel), with each tile's outline at least a pixel wide along its cell's right and bottom edges.
+#include "icon-32.xpm"
+
+void Icon() {
+  const auto pixel = [](const TRgbImage& icon, int x, int y) {
+    std::uint32_t word;
+    std::memcpy(&word, &icon.Pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.Width) + static_cast<std::size_t>(x)) * 4], 4);
+    return word;
+  };
+  std::string colours[128];
+  for (int i = 1; i <= 8; ++i) colours[static_cast<unsigned char>(kDesignedIcon[i][0])] = kDesignedIcon[i] + 5;
+  const TRgbImage designed = resources::Icon(32);
+  CHECK(designed.Width == 32 && designed.Height == 32 && designed.Layout == TPixelLayout::Xrgb32 && designed.Pixels.size() == 32 * 32 * 4);
+  for (int y = 0; y < 32 && designed.Pixels.size() == 32 * 32 * 4; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const std::uint32_t want = 0xFF000000u | static_cast<std::uint32_t>(std::stoul(colours[static_cast<unsigned char>(kDesignedIcon[9 + y][x])], nullptr, 16));
+      CHECK_ROW(pixel(designed, x, y) == want, "icon at 32: pixel (%d, %d) is %08X, the design's %08X", x, y, pixel(designed, x, y), want);
+    }
+  const std::uint32_t palette[] = {0xFF202020, 0xFFF0C040, 0xFFFFF0B0, 0xFFA07010, 0xFF303060, 0xFF3C8C3C, 0xFF8CC85A};
+  for (int size : {1, 2, 7, 16, 20, 24, 42, 48, 64, 100, 192, 256, 512}) {
+    const TRgbImage icon = resources::Icon(size);
+    CHECK_ROW(icon.Width == size && icon.Height == size && icon.Pixels.size() == static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4,
+              "icon at %d: %d x %d, %zu bytes", size, icon.Width, icon.Height, icon.Pixels.size());
+    if (icon.Pixels.size() != static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4) continue;
+    int foreign = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        foreign += std::find(std::begin(palette), std::end(palette), pixel(icon, x, y)) == std::end(palette);
+    CHECK_ROW(foreign == 0, "icon at %d: %d pixels in no colour of the design", size, foreign);
+    if (size < 8) continue;  // below 8 pixels a cell is under 2 and its outline may fill it
+    for (int cell = 0; cell < 15; ++cell) {
+      // The cell's edges: 8 of the design's 32 units a cell, rounded to the nearest pixel.
+      const int right = ((8 * (cell % 4) + 8) * size + 16) / 32, bottom = ((8 * (cell / 4) + 8) * size + 16) / 32;
+      CHECK_ROW(pixel(icon, right - 1, bottom - 1) == 0xFF202020 && pixel(icon, right - 1, bottom - 2) == 0xFF202020,
+                "icon at %d: tile %d has no outline at its corner (%d, %d)", size, cell + 1, right - 1, bottom - 1);
+    }
+  }
+}
+
 }  // namespace
 
 int main() {
   Deals();
   RunTime();
   Toolkit();
+  Icon();
   std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
   return failures ? 1 : 0;
 }

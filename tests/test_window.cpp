@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "qt_fixture.h"
+#include "resources/resources.h"
 
 namespace {
 TWinControl* Focused(const Window& window) { return window->ActiveControl(); }
@@ -57,8 +58,14 @@ class TestWindow : public QObject {
     QCOMPARE(QFontMetrics(client->font()).size(0, "0").height(), 13);
     QVERIFY(!client->font().bold() && !client->font().italic() && !client->font().underline() && !client->font().strikeOut());
     QCOMPARE(client->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
-    QVERIFY(!top->windowIcon().isNull());
-    QCOMPARE(top->windowIcon().availableSizes().value(0), QSize(32, 32));
+    // The icon drawn afresh at each size a desktop shows, each the drawing's pixels at that size.
+    const QList<QSize> sizes = top->windowIcon().availableSizes();
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+      QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+      const TRgbImage drawn = resources::Icon(size);
+      const QImage want(drawn.Pixels.data(), size, size, size * 4, QImage::Format_RGB32);
+      QCOMPARE(top->windowIcon().pixmap(size, size).toImage().convertToFormat(QImage::Format_RGB32), want);
+    }
   }
 
   // Every component stands where the design puts it, in creation order, the later on top.

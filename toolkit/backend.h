@@ -198,6 +198,11 @@ class TMenuBarPeer {
   virtual void Add(TMenuItemPeer* item) = 0;
 };
 
+// The program's icon, drawn at any size: size x size pixels (size >= 1), opaque, in
+// TPixelLayout::Xrgb32. A back end asks for it at each size its window system shows (a title
+// bar's at the device's own pixels, a task bar's, a switcher's), at any time while the form lives.
+using TIconDrawing = TRgbImage (*)(int size);
+
 struct TFrame {
   bool Sizeable, SystemMenu, Minimize, Maximize;
 };
@@ -213,9 +218,8 @@ class TFormPeer : public virtual TWindowPeer {
   // Where the frame's outer corner goes on the screen (0 <= left, 0 <= top), where the window
   // system lets a program place its windows.
   virtual void SetFramePosition(int left, int top) = 0;
-  // The icon as the lines of an XPM picture (its header, its colours as "#RRGGBB" or "None",
-  // then its rows), valid while the peer lives.
-  virtual void SetIcon(const char* const* xpm) = 0;
+  // The window's icon (not null), drawn by `icon` at the sizes the back end asks for.
+  virtual void SetIcon(TIconDrawing icon) = 0;
   virtual void SetMenu(TMenuBarPeer* menu) = 0;
   // Gives the program its entry on the task bar under `name` (the title bar keeps the form's
   // text); where the window system has no separate entry, names the window's own.

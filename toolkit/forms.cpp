@@ -48,7 +48,7 @@ void TForm::SetColor(TColor color) {
 
 void TForm::SetMenu(TMainMenu* menu) { Peer()->SetMenu(menu ? menu->Peer() : nullptr); }
 
-void TForm::SetIcon(const char* const* xpm) { Peer()->SetIcon(xpm); }
+void TForm::SetIcon(TIconDrawing icon) { Peer()->SetIcon(icon); }
 
 void TForm::BoundsChanged() { Peer()->SetFramePosition(std::max(0, Left()), std::max(0, Top())); }
 

@@ -36,8 +36,8 @@ class TForm : private TFormEvents, public TWinControl {
   TColor Color() const { return color_; }
   void SetColor(TColor color);
   void SetMenu(TMainMenu* menu);
-  // An icon as XPM lines; must stay valid while the form lives.
-  void SetIcon(const char* const* xpm);
+  // The icon, drawn at whatever size the back end asks for (not null).
+  void SetIcon(TIconDrawing icon);
 
   // The control that holds the focus inside the form, or null when the form itself has it.
   TWinControl* ActiveControl() const;

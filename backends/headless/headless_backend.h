@@ -72,7 +72,7 @@ struct HeadlessFormPeer : HeadlessPeer, TFormPeer {
   void SetClientSize(int w, int h) override;
   void SetFrame(const TFrame& f) override { frame = f; }
   void SetFramePosition(int left, int top) override { frameLeft = left, frameTop = top; }
-  void SetIcon(const char* const*) override {}
+  void SetIcon(TIconDrawing) override {}
   void SetMenu(TMenuBarPeer* m) override { menu = m; }
   void CreateTaskBarEntry(const String& name) override { taskBarName = name; }
   bool Active() const override { return active; }

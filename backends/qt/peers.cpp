@@ -171,6 +171,18 @@ void QtFormPeer::PrepareFirstFrame() {
   }
 }
 
+// The icon at each size a desktop shows it: title bars and task bars (16 to 32 pixels at scales of
+// 100 to 200 %), switchers and docks (48 to 256); Qt picks the nearest for any other.
+void QtFormPeer::SetIcon(TIconDrawing icon) {
+  QIcon sizes;
+  for (int size : {16, 22, 24, 32, 48, 64, 96, 128, 256}) {
+    const TRgbImage drawn = icon(size);
+    const QImage image(drawn.Pixels.data(), drawn.Width, drawn.Height, drawn.Width * 4, QImage::Format_RGB32);
+    sizes.addPixmap(QPixmap::fromImage(image.copy()));  // its own pixels: `drawn` goes
+  }
+  Widget()->setWindowIcon(sizes);
+}
+
 void QtFormPeer::SetMenu(TMenuBarPeer* menu) {
   Window()->setMenuBar(menu ? static_cast<QtMenuBarPeer*>(menu)->Bar() : nullptr);
 }

@@ -110,7 +110,7 @@ class QtFormPeer : public QtWindowPeer, public TFormPeer {
   void SetClientSize(int width, int height) override { surface_->setFixedSize(width, height); }
   void SetFrame(const TFrame& frame) override;
   void SetFramePosition(int left, int top) override;
-  void SetIcon(const char* const* xpm) override { Widget()->setWindowIcon(QIcon(QPixmap(xpm))); }
+  void SetIcon(TIconDrawing icon) override;
   void SetMenu(TMenuBarPeer* menu) override;
   void CreateTaskBarEntry(const String& name) override;
   bool Active() const override { return Widget()->isActiveWindow(); }

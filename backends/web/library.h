@@ -72,8 +72,10 @@ void JsSetFrame(int id, int minimize);
 // Menu bar `bar` (0: none) on form `id`.
 void JsSetMenu(int id, int bar);
 void JsCloseForm(int id);
-// `rgba`: width x height pixels of R, G, B, A bytes.
-void JsSetIcon(int id, int width, int height, const unsigned char* rgba);
+// Form `id`'s title-bar icon: its size in device pixels (it is square), and its pixels at that
+// size (R, G, B, A bytes).
+int JsIconPixels(int id);
+void JsSetIcon(int id, int size, const unsigned char* rgba);
 void JsMenuCaption(int id, const char* caption);
 // Menu entry `item` becomes the last of bar or entry `holder`.
 void JsMenuAdd(int holder, int item);

@@ -132,9 +132,12 @@ mergeInto(LibraryManager.library, {
   // void JsCloseForm(int id)
   JsCloseForm__sig: 'vi',
   JsCloseForm: function(id) { Zv.closeForm(id); },
-  // void JsSetIcon(int id, int width, int height, const unsigned char* rgba)
-  JsSetIcon__sig: 'viiii',
-  JsSetIcon: function(id, width, height, rgba) { Zv.setIcon(id, width, height, HEAPU8.slice(rgba, rgba + width * height * 4)); },
+  // int JsIconPixels(int id)
+  JsIconPixels__sig: 'ii',
+  JsIconPixels: function(id) { return Zv.iconPixels(id); },
+  // void JsSetIcon(int id, int size, const unsigned char* rgba)
+  JsSetIcon__sig: 'viii',
+  JsSetIcon: function(id, size, rgba) { Zv.setIcon(id, size, HEAPU8.slice(rgba, rgba + size * size * 4)); },
   // void JsMenuCaption(int id, const char* caption)
   JsMenuCaption__sig: 'vii',
   JsMenuCaption: function(id, caption) { Zv.menuCaption(id, UTF8ToString(caption)); },

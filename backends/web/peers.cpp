@@ -2,9 +2,6 @@
 // the menus, each an element of the page (made by page/forms.js, controls.js and menus.js), and
 // the canvas they paint on.
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <map>
 #include <vector>
 
 #include "runtime/codepage.h"
@@ -150,32 +147,6 @@ class WebStripPeer : public ControlPeer<PaintedElement> {
   void Invalidate(const TRect& rect) override { Dirty(rect); }
 };
 
-// An XPM picture as RGBA bytes (colours "None" transparent); empty if it cannot be read.
-std::vector<unsigned char> XpmToRgba(const char* const* xpm, int& width, int& height) {
-  int colours = 0, chars = 0;
-  if (!xpm || std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &chars) != 4 || chars < 1 || chars > 2)
-    return {};
-  std::map<std::string, std::uint32_t> table;  // 0xAARRGGBB
-  for (int i = 1; i <= colours; ++i) {
-    const std::string line = xpm[i];
-    const std::string key = line.substr(0, static_cast<std::size_t>(chars));
-    const auto hash = line.find(" c #", static_cast<std::size_t>(chars));
-    table[key] = hash == std::string::npos ? 0u : 0xFF000000u | static_cast<std::uint32_t>(std::stoul(line.substr(hash + 4, 6), nullptr, 16));
-  }
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
-  for (int y = 0; y < height; ++y) {
-    const char* row = xpm[1 + colours + y];
-    for (int x = 0; x < width && std::strlen(row) >= static_cast<std::size_t>((x + 1) * chars); ++x) {
-      const auto found = table.find(std::string(row + x * chars, static_cast<std::size_t>(chars)));
-      const std::uint32_t c = found == table.end() ? 0u : found->second;
-      unsigned char* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
-      p[0] = static_cast<unsigned char>(c >> 16), p[1] = static_cast<unsigned char>(c >> 8);
-      p[2] = static_cast<unsigned char>(c), p[3] = static_cast<unsigned char>(c >> 24);
-    }
-  }
-  return rgba;
-}
-
 class WebFormPeer : public WindowPeer<PaintedElement>, public TFormPeer {
  public:
   explicit WebFormPeer(TFormEvents& events) : WindowPeer(JsCreateForm(), events), events_(events) {}
@@ -185,10 +156,10 @@ class WebFormPeer : public WindowPeer<PaintedElement>, public TFormPeer {
   void Invalidate(const TRect& rect) override { Dirty(rect); }
   void SetClientSize(int width, int height) override { JsSetClientSize(Id(), width, height); }
   void SetFrame(const TFrame& frame) override { JsSetFrame(Id(), frame.Minimize); }
-  void SetIcon(const char* const* xpm) override {
-    int width = 0, height = 0;
-    const std::vector<unsigned char> rgba = XpmToRgba(xpm, width, height);
-    if (!rgba.empty()) JsSetIcon(Id(), width, height, rgba.data());
+  void SetIcon(TIconDrawing icon) override {
+    icon_ = icon;
+    iconPixels_ = 0;
+    SendIcon();
   }
   void SetMenu(TMenuBarPeer* menu) override;
   // The browser's tab shows the document's title, which is the window's caption.
@@ -200,12 +171,32 @@ class WebFormPeer : public WindowPeer<PaintedElement>, public TFormPeer {
       case TPageEvent::Shown: events_.Shown(event.Minimised != 0); break;
       case TPageEvent::KeyPress: events_.KeyPressed(KeyPressOf(event)); break;
       case TPageEvent::Closed: events_.Closed(); break;
+      case TPageEvent::Paint:  // the device's pixels may have changed: the icon's too
+        SendIcon();
+        PaintedElement::Handle(event);
+        break;
       default: PaintedElement::Handle(event); break;
     }
   }
 
  private:
+  // The title bar's icon drawn at its device pixels, whenever their number changes.
+  void SendIcon() {
+    const int pixels = icon_ ? JsIconPixels(Id()) : 0;
+    if (pixels < 1 || pixels == iconPixels_) return;
+    iconPixels_ = pixels;
+    TRgbImage drawn = icon_(pixels);
+    // 0xFFRRGGBB words are B, G, R, X bytes; the page takes R, G, B, A.
+    for (unsigned char *p = drawn.Pixels.data(), *end = p + drawn.Pixels.size() / 4 * 4; p < end; p += 4) {
+      const unsigned char blue = p[0];
+      p[0] = p[2], p[2] = blue, p[3] = 255;
+    }
+    JsSetIcon(Id(), pixels, drawn.Pixels.data());
+  }
+
   TFormEvents& events_;
+  TIconDrawing icon_ = nullptr;
+  int iconPixels_ = 0;  // the size last sent
 };
 
 class WebMenuItemPeer : public WebElement, public TMenuItemPeer {

@@ -102,7 +102,10 @@ class Win32Backend : public TBackend {
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-HICON ProgramIcon() { return LoadIconW(Instance(), MAKEINTRESOURCEW(1)); }
+HICON ProgramIcon(int metric) {
+  const int size = GetSystemMetrics(metric);
+  return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_SHARED));
+}
 
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background) {
   WNDCLASSEXW type{};
@@ -111,7 +114,8 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH backgrou
   type.lpfnWndProc = procedure;
   type.hInstance = Instance();
   type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  type.hIcon = ProgramIcon();
+  type.hIcon = ProgramIcon(SM_CXICON);
+  type.hIconSm = ProgramIcon(SM_CXSMICON);
   type.hbrBackground = background;
   type.lpszClassName = name;
   RegisterClassExW(&type);

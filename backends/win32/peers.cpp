@@ -284,11 +284,11 @@ void Win32FormPeer::SetVisible(bool visible) {
   ShowWindow(window_, visible ? SW_SHOW : SW_HIDE);
 }
 
-void Win32FormPeer::SetIcon(const char* const*) {
-  // The program's icon is the executable's own (built from the same picture).
-  const auto icon = reinterpret_cast<LPARAM>(ProgramIcon());
-  SendMessageW(window_, WM_SETICON, ICON_BIG, icon);
-  SendMessageW(window_, WM_SETICON, ICON_SMALL, icon);
+void Win32FormPeer::SetIcon(TIconDrawing) {
+  // The program's icon is the executable's own, drawn from the same drawing at build time at 16,
+  // 32, 48 and 256 pixels; Windows takes from it the size each place shows.
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon(SM_CXICON)));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ProgramIcon(SM_CXSMICON)));
 }
 
 void Win32FormPeer::SetMenu(TMenuBarPeer* menu) {

@@ -26,8 +26,9 @@ HWND ParkingWindow();
 HINSTANCE Instance();
 // Registers a window class of this program (once a name; later calls do nothing).
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background = nullptr);
-// The program's icon, from the executable's resources.
-HICON ProgramIcon();
+// The program's icon from the executable's resources, at the size of the system metric `metric`
+// (SM_CXICON or SM_CXSMICON); shared, never destroyed.
+HICON ProgramIcon(int metric);
 
 // The toolkit's canvas on a device context.
 class GdiCanvas : public TCanvas {
@@ -89,7 +90,7 @@ class Win32FormPeer : public Win32WindowPeer, public TFormPeer {
   void SetClientSize(int width, int height) override;
   void SetFrame(const TFrame& frame) override;
   void SetFramePosition(int left, int top) override;
-  void SetIcon(const char* const* xpm) override;
+  void SetIcon(TIconDrawing icon) override;
   void SetMenu(TMenuBarPeer* menu) override;
   // Creates the application window that stands for the program on the task bar.
   void CreateTaskBarEntry(const String& name) override;

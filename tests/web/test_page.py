@@ -6,6 +6,7 @@ that can run it, and says why where one cannot."""
 import functools
 import http.server
 import os
+import subprocess
 import sys
 import threading
 import time
@@ -167,6 +168,31 @@ class PageCase(unittest.TestCase):
         w, h, data = self.run_js(READ_PIXELS, left, top, width, height)
         raw = base64.b64decode(data)
         return [[tuple(raw[(y * w + x) * 4:(y * w + x) * 4 + 3]) for x in range(w)] for y in range(h)]
+
+    def title_bar_icon(self):
+        """The title bar's icon: its CSS size, and its canvas' pixels as (r, g, b, a) rows."""
+        import base64
+        css, w, h, data = self.run_js("""
+            const icon = document.querySelector('.zv-icon'), box = icon.getBoundingClientRect();
+            const rgba = icon.getContext('2d').getImageData(0, 0, icon.width, icon.height).data;
+            let text = '';
+            for (let i = 0; i < rgba.length; i += 0x8000) text += String.fromCharCode(...rgba.subarray(i, i + 0x8000));
+            return [[box.width, box.height], icon.width, icon.height, btoa(text)];""")
+        raw = base64.b64decode(data)
+        return css, [[tuple(raw[(y * w + x) * 4:(y * w + x) * 4 + 4]) for x in range(w)] for y in range(h)]
+
+    def check_title_bar_icon(self):
+        """The title bar's icon, 16 CSS pixels square, is the icon drawn at the device's pixels."""
+        size = round(16 * self.scale)
+        css, shown = self.title_bar_icon()
+        self.assertEqual(css, [16, 16])
+        self.assertEqual((len(shown[0]) if shown else 0, len(shown)), (size, size), 'the icon has the device pixels')
+        # The drawing itself, at that size, from the build's zorvanka-icon (PAM, R, G, B, A).
+        drawn = subprocess.run([os.environ['ZORVANKA_ICON_TOOL'], str(size)], capture_output=True, check=True).stdout
+        raw = drawn.split(b'ENDHDR\n', 1)[1]
+        expected = [[tuple(raw[(y * size + x) * 4:(y * size + x) * 4 + 4]) for x in range(size)] for y in range(size)]
+        wrong = sum(a != b for row, want in zip(shown, expected) for a, b in zip(row, want))
+        self.assertEqual(wrong, 0, f'pixels of the {size} px icon not the drawing\'s')
 
     def dialog(self):
         return self.run_js("""
@@ -662,6 +688,22 @@ class ScaleTest(PageCase):
                             expected[c] += wy * wx * row[i][c]
                 worst = max(worst, max(abs(a - round(b)) for a, b in zip(shown[y][x], expected)))
         self.assertLessEqual(worst, 1, 'the picture lies under the whole board, resampled as at a desktop scale')
+
+    def test_title_bar_icon(self):
+        """The title bar's icon at 1.5 device pixels a CSS pixel: drawn at 24 x 24."""
+        self.open()
+        self.check_title_bar_icon()
+
+
+@engines('chromium', 'firefox')
+class DenseScreenTest(PageCase):
+    scale = 3.0
+
+    def test_title_bar_icon(self):
+        """At a phone's 3 device pixels a CSS pixel the title bar's icon is drawn at 48 x 48, not
+        enlarged from fewer."""
+        self.open()
+        self.check_title_bar_icon()
 
 
 @engines()

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The shipped Windows program as Windows sees the file: PE32, GUI, Intel 80386; only system DLLs
-# imported; the 32 x 32, 16-colour icon; the version block 1.0.0.1 for 32-bit Windows, US English
+# imported; the icon at 16, 32 and 48 px in 16 colours and at 256 px in true colour; the version block 1.0.0.1 for 32-bit Windows, US English
 # with code page 1252 and an empty FileDescription; an application manifest that declares system
 # DPI awareness, keeps the classic controls, runs as invoked and names Windows 7 to 11; no trace of
 # the tests' clock.
@@ -14,7 +14,10 @@ for dll in $imports; do
 done
 ! grep -q ZORVANKA_TEST_CLOCK "$exe" || fail "carries the tests' clock (ZORVANKA_TEST_CLOCK)"
 rc=$(i686-w64-mingw32-windres -i "$exe" -O rc)
-printf "%s\n" "$rc" | grep -q '"\\040\\040\\020\\000", 1, 4,' || fail "no 32 x 32 icon in 16 colours"
+# The icon group's entries as windres writes them: width, height, colours (0: 256 and more), bits.
+for entry in '"\020\020\020\000", 1, 4,' '"\040\040\020\000", 1, 4,' '"\060\060\020\000", 1, 4,' '"\000\000\000\000", 1, 32,'; do
+  printf "%s\n" "$rc" | grep -qF "$entry" || fail "the icon has no image $entry (16, 32 and 48 px in 16 colours, 256 px in 32 bits)"
+done
 printf "%s\n" "$rc" | grep -q 'FILEVERSION 1, 0, 0, 1' || fail "file version"
 printf "%s\n" "$rc" | grep -q 'PRODUCTVERSION 1, 0, 0, 1' || fail "product version"
 printf "%s\n" "$rc" | grep -q 'FILEOS 0x4$' || fail "not for 32-bit Windows"

@@ -24,7 +24,7 @@ class Package(unittest.TestCase):
         listing = subprocess.run(['dpkg-deb', '-c', DEB], capture_output=True, text=True, check=True).stdout
         files = {line.split()[-1].lstrip('.') for line in listing.splitlines()}
         for path in ('/usr/games/zorvanka', '/usr/share/applications/org.zorvanka.Zorvanka.desktop',
-                     '/usr/share/icons/hicolor/32x32/apps/org.zorvanka.Zorvanka.png',
+                     *(f'/usr/share/icons/hicolor/{size}x{size}/apps/org.zorvanka.Zorvanka.png' for size in installed.ICON_SIZES),
                      '/usr/share/metainfo/org.zorvanka.Zorvanka.metainfo.xml', '/usr/share/man/man6/zorvanka.6.gz',
                      '/usr/share/doc/zorvanka/copyright'):
             self.assertIn(path, files)
@@ -36,12 +36,13 @@ class Package(unittest.TestCase):
         self.assertIn('qt6-wayland', fields)
 
     def test_installed_files(self):
-        """The desktop entry's keys exactly, and no file of the package holds a path of the
-        folders it was built in."""
+        """The desktop entry's keys exactly, the icons, a software centre's catalogue entry, and no
+        file of the package holds a path of the folders it was built in."""
         root = tempfile.mkdtemp(prefix='zorvanka-deb-')
         self.addCleanup(subprocess.run, ['rm', '-rf', root], check=True)
         subprocess.run(['dpkg-deb', '-x', DEB, root], check=True)
-        faults = installed.entry_faults(root, '/usr') + installed.build_path_faults(root, BUILT_IN)
+        faults = installed.entry_faults(root, '/usr') + installed.catalogue_faults(root) + \
+            installed.build_path_faults(root, BUILT_IN)
         self.assertEqual(faults, [], 'the package')
 
     def test_packaged_binary_runs(self):

@@ -102,7 +102,10 @@ class RealWindow(unittest.TestCase):
             self.assertNotIn(forbidden, actions)
         self.assertIn('_NET_WM_ACTION_MINIMIZE', actions)
         self.assertIn('_NET_WM_ACTION_CLOSE', actions)
-        self.assertIn('_NET_WM_ICON(CARDINAL) = \tIcon (32 x 32)', game.prop('_NET_WM_ICON'))
+        # The icon at each size a desktop shows, drawn for it (xprop lists them in order); Qt
+        # hands the window manager those below 256 pixels.
+        sizes = re.findall(r'Icon \((\d+) x \d+\)', game.prop('_NET_WM_ICON'))
+        self.assertEqual(sizes, ['16', '22', '24', '32', '48', '64', '96', '128'])
 
     def test_dealt_board_shows_the_picture_in_the_gap(self):
         """The screenshot shows the gap over the picture, 440 rows of client area below the menu, tiles elsewhere."""

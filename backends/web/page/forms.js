@@ -96,16 +96,14 @@ function closeForm(id) {
   post(PageEvent.Closed, id);
 }
 
-function setIcon(id, width, height, rgba) {
+// The title bar's icon is 16 CSS pixels square: drawn by the program at the device's pixels for
+// that, as the canvases are (ratio()), so that it stays sharp at any device scale and fit.
+function iconPixels(id) { return byId(id) ? Math.max(1, Math.round(16 * ratio())) : 0; }
+// `rgba`: the icon at size x size device pixels; the tab's icon (16 CSS pixels too) takes the same.
+function setIcon(id, size, rgba) {
   const node = byId(id);
-  const image = new ImageData(new Uint8ClampedArray(rgba), width, height);
-  const full = document.createElement('canvas');
-  full.width = width;
-  full.height = height;
-  full.getContext('2d').putImageData(image, 0, 0);
-  const ctx = node.icon.getContext('2d');
-  ctx.clearRect(0, 0, 16, 16);
-  ctx.drawImage(full, 0, 0, 16, 16);
+  node.icon.width = node.icon.height = size;
+  node.icon.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), size, size), 0, 0);
   const link = document.getElementById('zv-favicon');
-  if (link) link.href = full.toDataURL('image/png');
+  if (link) link.href = node.icon.toDataURL('image/png');
 }

@@ -3,7 +3,7 @@
 return {
   next, take, setFormKeys, loadFont, fontHeight, screenSize, pictureArrived,
   destroy, createForm, setFrame, setClientSize, closeForm, createButton, setDefault, createStrip, setParent, setBounds,
-  setVisible, setText, setFont, setFocus, hasFocus, active, setIcon,
+  setVisible, setText, setFont, setFocus, hasFocus, active, iconPixels, setIcon,
   beginPaint, endPaint, fill, line, bitmap, clip, unclip,
   createMenuItem, createMenuBar, menuCaption, menuAdd, setMenu,
   openDialog, dialogFocus, closeDialog, messageTextSize, messageButtonSize,

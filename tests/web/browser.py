@@ -85,9 +85,11 @@ class SeleniumEngine:
       errors()                  the console's errors since the last call
       requests()                the URLs asked for since the last call, or None where unknown
       close()
-    Chromium and Firefox also offer set_viewport(w, h) (a viewport narrower than a window can
-    be: MiniBrowser's window is at least 447 CSS pixels wide, its tool bar's width, and WebDriver
-    classic has neither a viewport of its own nor a zoom); Chromium alone screenshot(path, clip)."""
+    Chromium and Firefox also offer set_viewport(w, h, ratio=None) (a viewport narrower than a
+    window can be, and the device pixels a CSS pixel, the engine's own if None: MiniBrowser's
+    window is at least 447 CSS pixels wide, its tool bar's width, WebDriver classic has neither a
+    viewport of its own nor a zoom, and WebKitGTK's ratio is GDK_SCALE's, fixed at its start);
+    Chromium alone screenshot(path, clip)."""
 
     def run(self, script, *args):
         try:
@@ -215,10 +217,15 @@ class Browser(SeleniumEngine):
         finally:
             self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
 
-    def set_viewport(self, width, height):
+    # A new ratio alone (the same viewport) is no news to the page under Chromium's emulation: its
+    # media queries then match the new resolution, but none reports a change, nor does a resize
+    # observer of the device's pixels. A real Chromium taken to another monitor reports it.
+    ratio_alone_reported = False
+
+    def set_viewport(self, width, height, ratio=None):
         # A viewport (the page's screen) narrower than a browser's window can be.
         self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
-                                    {'width': width, 'height': height, 'deviceScaleFactor': 0, 'mobile': False})
+                                    {'width': width, 'height': height, 'deviceScaleFactor': ratio or 0, 'mobile': False})
         return True
 
     def screenshot(self, path, clip=None):
@@ -330,8 +337,10 @@ class Firefox:
     def keys(self, *names):
         self.call('keys', [[modifiers, key] for modifiers, key in map(chord, names)])
 
-    def set_viewport(self, width, height):
-        self.call('viewport', width, height, self.scale)
+    ratio_alone_reported = True
+
+    def set_viewport(self, width, height, ratio=None):
+        self.call('viewport', width, height, ratio or self.scale)
         return True
 
     def accessible_buttons(self, names):

@@ -706,6 +706,50 @@ class DenseScreenTest(PageCase):
         self.check_title_bar_icon()
 
 
+# WebKitGTK's ratio is GDK_SCALE's, fixed when MiniBrowser starts: it cannot change in a visit.
+@engines('chromium', 'firefox')
+class RatioTest(PageCase):
+    # (device pixels a CSS pixel, viewport across and down): the ratio alone, as on another
+    # monitor, then with the viewport, as the browser's zoom changes both.
+    STEPS = ((2, 900, 760), (1.5, 900, 760), (3, 900, 760), (1, 900, 760),
+             (2, 450, 380), (1.25, 720, 608), (3, 300, 253), (1, 900, 760))
+    # The client area's canvas, its CSS size and backing store, and its colours at the points given.
+    CANVAS = """
+        const canvas = document.querySelector('.zv-surface'), ctx = canvas.getContext('2d');
+        return [canvas.getBoundingClientRect().width, window.devicePixelRatio, canvas.width, canvas.height,
+                arguments[0].map(([x, y]) => [...ctx.getImageData(x, y, 1, 1).data.slice(0, 3)])];"""
+
+    def test_ratio_changes_in_one_visit(self):
+        """The device's ratio changes again and again in one visit, alone and with the viewport:
+        after each change the client area's canvas has the device's pixels for the size the
+        window is shown at, and holds the picture drawn anew at them (within 1 of the program's
+        resampling), not stretched from the earlier ratio."""
+        self.open()
+        picture = deals.pictures()[0]
+        try:
+            for ratio, width, height in self.STEPS:
+                with self.subTest(ratio=ratio, viewport=(width, height)):
+                    if (width, height) == (900, 760) and not self.browser.ratio_alone_reported:
+                        self.skipTest('%s reports no change of the ratio alone to the page (see browser.py)' % ENGINE)
+                    self.browser.set_viewport(width, height, ratio)
+                    scale = max(min(1, width / 434, height / 529), 44 / 105)
+                    d = ratio * scale
+                    backing = [round(416 * d), round(440 * d)]
+
+                    def drawn():
+                        expected = deals.drawn_board(picture, d, backing, steps=6)
+                        shown = self.run_js(self.CANVAS, [point for point, _ in expected])
+                        worst = (max(max(abs(a - b) for a, b in zip(c, e)) for c, (_, e) in zip(shown[4], expected))
+                                 if shown[2:4] == backing else 255)
+                        return shown[:4] + [worst]
+                    shown = self.wait(lambda: (lambda s: s if s[4] <= 1 else None)(drawn()),
+                                      'the canvas at %g device pixels a CSS pixel (%s)' % (d, drawn()), timeout=5)
+                    self.assertAlmostEqual(shown[0], 416 * scale, delta=0.05)
+                    self.assertEqual(shown[1], ratio)
+        finally:
+            self.browser.set_viewport(900, 760, self.scale)
+
+
 @engines()
 class NoWebAssemblyTest(PageCase):
     def test_says_what_is_missing(self):

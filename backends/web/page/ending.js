@@ -7,6 +7,7 @@ let ended = false;
 // the cache keeps the game as the player left it.
 if ('mozInnerScreenX' in window) window.addEventListener('unload', () => {});
 function say(html, className) {
+  removeStandIn();
   notice.className = className;
   notice.replaceChildren(...html);
   notice.hidden = false;

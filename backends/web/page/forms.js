@@ -77,10 +77,17 @@ function setClientSize(id, width, height) {
   post(PageEvent.Paint, id);
 }
 
+// The frame the page's markup shows until the program's window does (or the program ends).
+function removeStandIn() {
+  for (const standIn of desk.querySelectorAll('.zv-stand-in')) standIn.remove();
+}
 function showForm(node, visible) {
   node.visible = visible;
   node.el.style.display = visible ? '' : 'none';
-  if (visible) fit();
+  if (visible) {
+    removeStandIn();
+    fit();
+  }
   if (visible && !node.shown) {
     node.shown = true;
     post(PageEvent.Shown, node.id, {minimised: node.minimised ? 1 : 0});

@@ -1,0 +1,170 @@
+"""How the game arrives, in headless Chromium: the window's frame painted from the page's markup
+before the program runs, at the very places the program's own window then takes (nothing moves
+when it shows); on the site (ZORVANKA_SITE, served here on 127.0.0.1), the frame painted while the
+module is still on its way, only the dealt picture fetched before the board, and the others after
+it. Chromium only: the frame's test turns the page's scripts off through DevTools, which Firefox's
+and WebKit's drivers cannot; the rest holds what each engine fetches alike, and is checked where
+the bench measures it."""
+import functools
+import http.server
+import os
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from test_page import PageCase  # noqa: E402
+
+PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
+SITE = os.environ.get('ZORVANKA_SITE')
+
+# The frame's parts: each one's place on the screen, and the texts of those that show one (a menu
+# bar's entry: its caption, not its menu's), in the order of the page.
+PARTS = ('.zv-window', '.zv-titlebar', '.zv-icon', '.zv-title', '.zv-box', '.zv-menubar',
+         '.zv-menubar > .zv-menuitem', '.zv-client', '.zv-strip')
+READ_FRAME = """
+return arguments[0].flatMap((selector) => [...document.querySelectorAll(selector)].map((e) => {
+  const r = e.getBoundingClientRect();
+  const text = selector.endsWith('.zv-menuitem') ? e.firstChild.textContent
+    : ['.zv-title', '.zv-box'].includes(selector) ? e.textContent : '';
+  return [selector, r.left, r.top, r.width, r.height, text];
+}));"""
+STAND_IN = "return document.querySelectorAll('.zv-stand-in').length"
+TILES_SHOWN = ("return [...document.querySelectorAll('.zv-client > button.zv-button')]"
+               ".filter((b) => b.checkVisibility()).length === 15")
+PAINTED = "return performance.getEntriesByName('first-contentful-paint').length > 0"
+# The colours along the middle row of the gap's cell (where the hidden tile stands) on the board's
+# canvas: one or two on an empty board, dozens where the picture shows.
+GAP_COLOURS = """
+const gap = [...document.querySelectorAll('.zv-client > button.zv-button')].find((b) => !b.checkVisibility());
+const canvas = document.querySelector('.zv-surface');
+const d = canvas.width / canvas.clientWidth;
+const row = canvas.getContext('2d').getImageData(Math.round(parseFloat(gap.style.left) * d),
+  Math.round((parseFloat(gap.style.top) + 52) * d), Math.round(104 * d), 1).data;
+const seen = new Set();
+for (let i = 0; i < row.length; i += 4) seen.add((row[i] << 16) | (row[i + 1] << 8) | row[i + 2]);
+return seen.size;"""
+
+
+class HeldSite:
+    """A folder served over HTTP on 127.0.0.1 that holds the answers to the paths `held` picks
+    until release(path) (or the end); `requests` lists the paths asked for, in order."""
+    def __init__(self, folder, held):
+        site = self
+        self.requests, self.held, self.gates = [], held, {}
+        self.lock = threading.Lock()
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{'.wasm': 'application/wasm'})
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                path = self.path.split('?')[0]
+                with site.lock:
+                    site.requests.append(path)
+                if site.held(path):
+                    site.gate(path).wait(60)
+                return super().do_GET()
+
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=folder))
+        self.base = 'http://127.0.0.1:%d/' % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def gate(self, path):
+        with self.lock:
+            return self.gates.setdefault(path, threading.Event())
+
+    def release(self, path):
+        self.gate(path).set()
+
+    def asked(self, prefix):
+        with self.lock:
+            return [p for p in self.requests if p.startswith(prefix)]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        with self.lock:
+            gates = list(self.gates.values())
+        for gate in gates:
+            gate.set()
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class FrameTest(PageCase):
+    def frame(self):
+        return self.browser.driver.execute_script(READ_FRAME, list(PARTS))
+
+    def test_frame_from_the_markup_where_the_window_shows(self):
+        """Without its scripts the page shows the window's frame (title bar with its boxes, menu
+        bar, strip, empty client area); the program's window then stands exactly there, with the
+        same texts, and the markup's frame is gone."""
+        d = self.browser.driver
+        d.execute_cdp_cmd('Emulation.setScriptExecutionDisabled', {'value': True})
+        try:
+            d.get('file://' + PAGE)
+            stand_in = self.frame()
+        finally:
+            d.execute_cdp_cmd('Emulation.setScriptExecutionDisabled', {'value': False})
+        self.assertEqual([p[0] for p in stand_in], ['.zv-window', '.zv-titlebar', '.zv-icon', '.zv-title', '.zv-box',
+                                                     '.zv-box', '.zv-menubar', '.zv-menubar > .zv-menuitem',
+                                                     '.zv-client', '.zv-strip'], 'the frame in the markup')
+        d.get('file://' + PAGE)
+        self.wait(lambda: d.execute_script(TILES_SHOWN), 'the board')
+        self.assertEqual(d.execute_script(STAND_IN), 0, "the markup's frame stays beside the program's window")
+        self.assertEqual(self.frame(), stand_in, "the program's window does not stand where the markup's frame did")
+
+
+@unittest.skipUnless(SITE and os.path.isdir(SITE), 'no site folder (ZORVANKA_SITE)')
+class SiteTest(PageCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        d = cls.browser.driver
+        d.execute_cdp_cmd('Network.enable', {})
+        d.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': True})
+        # A first visit each time: what a service worker keeps would answer in the server's place.
+        d.execute_cdp_cmd('Network.setBypassServiceWorker', {'bypass': True})
+
+    def test_frame_painted_while_the_module_arrives(self):
+        """With the module held at the server, the page has painted the frame of its markup."""
+        d = self.browser.driver
+        with HeldSite(SITE, lambda path: path.endswith('.wasm')) as site:
+            threading.Thread(target=lambda: d.get(site.base), daemon=True).start()
+            self.wait(lambda: site.asked('/zorvanka.wasm'), 'the module asked for')
+            self.wait(lambda: d.execute_script(PAINTED), 'a first contentful paint while the module is held')
+            self.assertEqual(d.execute_script(STAND_IN), 1, 'the frame of the markup is not shown')
+            site.release('/zorvanka.wasm')
+            self.wait(lambda: d.execute_script(TILES_SHOWN), 'the board once the module has come')
+        d.get('about:blank')
+
+    def test_only_the_dealt_picture_before_the_board(self):
+        """The board comes up with only its own picture fetched (picture tick mod 7 + 1), shows it
+        once it has come, and the other six are fetched after it."""
+        d = self.browser.driver
+        for tick in (0, 7 * 1000 + 3):
+            with self.subTest(tick=tick), HeldSite(SITE, lambda path: path.startswith('/pictures/')) as site:
+                self.browser.set_clock(0, tick)
+                dealt = '/pictures/picture%d.jpg' % (tick % 7 + 1)
+                threading.Thread(target=lambda: d.get(site.base), daemon=True).start()
+                self.wait(lambda: site.asked('/pictures/'), 'a picture asked for')
+                self.wait(lambda: d.execute_script(TILES_SHOWN), 'the tiles while the picture is held')
+                time.sleep(0.3)  # time for any other picture's request to come
+                self.assertEqual(site.asked('/pictures/'), [dealt], 'the pictures fetched before the board')
+                self.assertLess(d.execute_script(GAP_COLOURS), 4, 'the gap shows a picture not yet fetched')
+                site.release(dealt)
+                self.wait(lambda: d.execute_script(GAP_COLOURS) >= 32, 'the dealt picture in the gap')
+                for n in range(1, 8):
+                    site.release('/pictures/picture%d.jpg' % n)
+                self.wait(lambda: len(set(site.asked('/pictures/'))) == 7, 'the other pictures after the board')
+                self.assertEqual(site.asked('/pictures/').count(dealt), 1, 'the dealt picture fetched again')
+                d.get('about:blank')
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

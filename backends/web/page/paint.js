@@ -13,13 +13,13 @@ function fitCanvas(node) {
 }
 function colour(rgb) { return '#' + (rgb & 0xFFFFFF).toString(16).padStart(6, '0'); }
 
-let painting = null;  // {node, ctx, d: its device pixels to a CSS pixel}
+let painting = null;  // {node, ctx, d: its device pixels to a CSS pixel, clips: [l, t, r, b] in device pixels}
 function beginPaint(id) {
   const node = byId(id);
   if (node.ratio !== ratio()) fitCanvas(node);
   const ctx = node.canvas.getContext('2d');
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  painting = {node, ctx, d: node.ratio};
+  painting = {node, ctx, d: node.ratio, clips: []};
   return node.ratio;
 }
 function endPaint() { painting = null; }
@@ -33,22 +33,25 @@ function fill(l, t, r, b, rgb) {
 function line(x1, y1, x2, y2, rgb) {
   fill(Math.min(x1, x2), Math.min(y1, y2), Math.max(x1, x2) + 1, Math.max(y1, y2) + 1, rgb);
 }
-// `rgba`: R, G, B, A bytes a pixel, already at the device's size.
+// `rgba`: R, G, B, A bytes a pixel, already at the device's size, every one opaque: put into the
+// canvas as they are (no copy on a canvas of its own to draw from), where the clips let them.
 function bitmap(x, y, width, height, rgba) {
-  const scratch = document.createElement('canvas');
-  scratch.width = width;
-  scratch.height = height;
-  scratch.getContext('2d').putImageData(new ImageData(rgba, width, height), 0, 0);
-  painting.ctx.drawImage(scratch, X(x), X(y));
+  let [l, t, r, b] = [X(x), X(y), X(x) + width, X(y) + height];
+  for (const c of painting.clips) [l, t, r, b] = [Math.max(l, c[0]), Math.max(t, c[1]), Math.min(r, c[2]), Math.min(b, c[3])];
+  if (l < r && t < b) painting.ctx.putImageData(new ImageData(rgba, width, height), X(x), X(y), l - X(x), t - X(y), r - l, b - t);
 }
 function clip(l, t, r, b) {
   const {ctx} = painting;
+  painting.clips.push([X(l), X(t), X(r), X(b)]);
   ctx.save();
   ctx.beginPath();
   ctx.rect(X(l), X(t), X(r) - X(l), X(b) - X(t));
   ctx.clip();
 }
-function unclip() { painting.ctx.restore(); }
+function unclip() {
+  painting.clips.pop();
+  painting.ctx.restore();
+}
 
 // Every canvas painted again, at the device's pixels as they are now.
 function repaintCanvases() {

@@ -125,5 +125,6 @@ module.exports = [
     languageOptions: {globals: readonly(['mergeInto', 'LibraryManager', 'Zv', ...runtime, ...libraryHelpers()])},
   },
   {files: ['tests/**/*.mjs'], languageOptions: {sourceType: 'module', globals: {...globals.node}}},
-  {files: ['tools/eslint.config.js'], languageOptions: {sourceType: 'commonjs', globals: {...globals.node}}},
+  {files: ['tools/eslint.config.js', 'backends/web/uncommented.js'],
+    languageOptions: {sourceType: 'commonjs', globals: {...globals.node}}},
 ];

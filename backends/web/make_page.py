@@ -5,16 +5,19 @@ base64 text: the page inflates them with the browser's DecompressionStream), und
 Content-Security-Policy that lets the page run nothing but itself (script and style by hash, no
 connection at all).
 
-The page's script is its files (page/*.js, each one concern) joined in the order given into the
-body of one function, whose result is the object `Zv` that library.js calls, after the constants
-of page_codes.def; then the start file, which hands the runtime its settings, and the runtime.
+The page's script is its files (page/*.js, each one concern), without their comments
+(uncommented.js), joined in the order given into the body of one function, whose result is the
+object `Zv` that library.js calls, after the constants of page_codes.def; then the start file,
+which hands the runtime its settings, and the runtime.
 The page depends on its inputs alone (no time, no path), so the same sources give the same bytes.
 """
 import argparse
 import base64
 import hashlib
 import json
+import os
 import re
+import subprocess
 import sys
 import zlib
 
@@ -40,6 +43,15 @@ def deflated(path):
 
 def digest(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode('utf-8')).digest()).decode('ascii') + "'"
+
+
+def uncommented(paths):
+    """The scripts' texts without their comments and empty lines (uncommented.js, with node and
+    Debian's acorn, as emscripten's own tools find it)."""
+    tool = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'uncommented.js')
+    env = dict(os.environ, NODE_PATH=os.environ.get('NODE_PATH') or '/usr/share/nodejs')
+    return json.loads(subprocess.run(['node', tool, *paths], check=True, capture_output=True, text=True,
+                                     env=env).stdout)
 
 
 ENTRY = re.compile(r'^(ZV_[A-Z]+)\((.*)\)\s*(//.*)?$')
@@ -91,7 +103,8 @@ def main():
 
     wasm = deflated(args.module)
     font_data = deflated(args.font)
-    sources = [read(path) for path in args.scripts] + [read(args.start), read(args.runtime)]
+    # The page's own scripts as the page carries them: without their comments.
+    sources = uncommented(args.scripts + [args.start]) + [read(args.runtime)]
     if any('</script' in text.lower() for text in sources):
         sys.exit('make_page: a script holds "</script", which would end it early')
     body = '\n'.join([codes_js(args.codes)] + sources[:-2])

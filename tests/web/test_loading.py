@@ -96,6 +96,15 @@ class HeldSite:
         self.server.server_close()
 
 
+# The most the one page may weigh, in bytes: what a download of it costs.
+PAGE_WEIGHT = 600000
+
+
+class PageWeightTest(unittest.TestCase):
+    def test_one_page_within_its_weight(self):
+        self.assertLessEqual(os.path.getsize(PAGE), PAGE_WEIGHT, 'the one page weighs more than it may')
+
+
 class FrameTest(PageCase):
     def frame(self):
         return self.browser.driver.execute_script(READ_FRAME, list(PARTS))

@@ -118,11 +118,12 @@ test-web: web
 
 # One release of this commit in $(DIST)/zorvanka-VERSION/: the source archive (which must build and
 # pass its tests that need no display on its own), the Debian source and binary packages, the
-# Windows zip and installer, the web page, libjpeg-turbo's Debian source and one SHA256SUMS.
+# Windows zip and installer, the web page, libjpeg-turbo's Debian source, the SBOM, the release
+# manifest (which names the commit) and one SHA256SUMS; GPG_KEY=<key id> signs them.
 DIST ?= build-release
 release: deb windows-dist web
 	@scripts/setup.sh build test deb
-	scripts/release.sh $(CURDIR)/$(DIST) $(CURDIR)/build-deb $(CURDIR)/$(WIN_BUILD) $(CURDIR)/$(WEB_BUILD)
+	GPG_KEY="$(GPG_KEY)" scripts/release.sh $(CURDIR)/$(DIST) $(CURDIR)/build-deb $(CURDIR)/$(WIN_BUILD) $(CURDIR)/$(WEB_BUILD)
 
 PREFIX ?= /usr/local
 install: build

@@ -80,6 +80,16 @@ def licence_texts(paras, para):
     return [standalone[n] for n in names]
 
 
+def licence_named(paras, name):
+    """The text of the licence `name`, wherever the copyright file gives it (under a Files
+    paragraph or in one of its own)."""
+    for p in paras:
+        head, _, text = p.get('License', '').partition('\n')
+        if head == name and text.strip():
+            return text
+    sys.exit(f'notices: no text for the licence {name}')
+
+
 def stanzas(copyright_file, paths):
     """Each covering paragraph once, with the paths it covers (or, where `paths` maps each to a
     label, their labels): its files, copyright and licence texts, in the copyright file's words."""

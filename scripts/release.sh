@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # make release: gathers one release of the commit into OUT/zorvanka-VERSION/ (default build-release/):
-# the source archive, the Debian source and binary packages, the Windows zip and installer, the
-# web page, libjpeg-turbo's source as the Windows program and the page were built from, and one
-# SHA256SUMS over them all.
-#   scripts/release.sh [OUT [DEB_DIR WIN_DIR WEB_DIR]]
+# the source archive, the Debian source and binary packages with their .changes, the Windows zip
+# and installer, the web page, libjpeg-turbo's source as the Windows program and the page were
+# built from, the SBOM, the release manifest that names the commit, and one SHA256SUMS over them
+# all; with GPG_KEY set, signed with that key (the .dsc and .changes inline, SHA256SUMS.asc
+# detached).
+#   [GPG_KEY=KEY] scripts/release.sh [OUT [DEB_DIR WIN_DIR WEB_DIR]]
 # The builds are make deb's, make windows-dist's and make web's (the Makefile runs them first).
-# Every file is the same bytes on every release of the same commit. The source archive must build:
-# it is unpacked into an empty folder, built, and the tests that need no display run there.
+# Every file is the same bytes on every release of the same commit (the signatures aside). The
+# source archive must build: it is unpacked into an empty folder, built, and the tests that need
+# no display run there. The finished folder is checked whole (tests/check_release.py).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=${1:-$root/build-release}
@@ -24,6 +27,7 @@ cmake_version=$(sed -n 's/^project(zorvanka VERSION \([0-9.]*\).*/\1/p' "$root/C
 # source only when nothing tracked is changed.
 [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||
   fail "the work tree has uncommitted changes; a release is made from a commit (git status)"
+commit=$(git -C "$root" rev-parse HEAD)
 export TZ=UTC LC_ALL=C.UTF-8
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Timestamp)
 export SOURCE_DATE_EPOCH
@@ -36,9 +40,13 @@ rm -rf "$out" "$work"
 mkdir -p "$out" "$work"
 
 # The source archive: the commit's tracked tree in one folder zorvanka-VERSION/, entries in name
-# order, owned by 0:0, readable by all (executable where git has it so), all at the changelog's time.
-git -C "$root" archive --format=tar --prefix="$name/" HEAD | tar -x -C "$work"
-tar -C "$work" --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner \
+# order, owned by 0:0, readable by all (executable where git has it so), all at the changelog's time;
+# a POSIX (pax) archive whose global header's comment is the commit's hash, as git archive writes it
+# (git get-tar-commit-id reads it back). No other extended header: no access or change times, and
+# fixed header names (tar's default ones hold its process id).
+git -C "$root" archive --format=tar --prefix="$name/" "$commit" | tar -x -C "$work"
+tar -C "$work" --create --format=posix --sort=name --owner=0 --group=0 --numeric-owner \
+  --pax-option="exthdr.name=%d/PaxHeaders/%f,globexthdr.name=pax_global_header,globexthdr.mtime=$SOURCE_DATE_EPOCH,delete=atime,delete=ctime,comment=$commit" \
   --mode=u=rwX,go=rX --mtime="@$SOURCE_DATE_EPOCH" "$name" | xz -6 -T1 >"$out/$name.tar.xz"
 rm -rf "${work:?}/$name"
 
@@ -86,8 +94,49 @@ while read -r _ file; do cp "$(dirname "$win_dsc")/$file" "$out/"; done <"$work/
   { tail -40 "$work/source-archive.log" >&2; fail "the source archive does not build or test (the whole log: $work/source-archive.log)"; }
 tail -1 "$work/source-archive.log"
 
+# The .changes of the whole upload, source and binaries, as dpkg-genchanges writes it from the
+# unpacked source and the list of the built packages (debian/files; the debug symbols' package is
+# one debhelper makes, "automatic").
+changes=zorvanka_${version}_$(dpkg --print-architecture).changes
+for deb in "$out"/*.deb; do
+  extra=
+  [ "$(dpkg-deb -f "$deb" Auto-Built-Package)" != debug-symbols ] || extra=" automatic=yes"
+  echo "$(basename "$deb") $(dpkg-deb -f "$deb" Section) $(dpkg-deb -f "$deb" Priority)$extra"
+  cp "$deb" "$work/"
+done >"$work/unpacked/debian/files"
+(cd "$work/unpacked" && dpkg-genchanges -sa -O"../$changes" >"$work/genchanges.log" 2>&1) ||
+  { cat "$work/genchanges.log" >&2; fail "dpkg-genchanges could not write $changes"; }
+cp "$work/$changes" "$out/"
+
+# What the release is, for a reader and for a program: the name, the versions, the commit and the
+# date, and the SBOM of what each artefact carries.
+{
+  echo "Name: zorvanka"
+  echo "Version: $upstream"
+  echo "Debian-Version: $version"
+  echo "Commit: $commit"
+  echo "Date: $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%dT%H:%M:%SZ')"
+  echo "SBOM: $name.spdx.json"
+} >"$out/RELEASE"
+python3 "$root/scripts/sbom.py" "$out" "$commit" "$win_dsc" "$out/$name.spdx.json"
+
 rm -rf "$work"
 chmod 644 "$out"/*
-(cd "$out" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
+# Signed with GPG_KEY, or nothing signed, and said so.
+if [ -n "${GPG_KEY:-}" ]; then
+  "$root/scripts/sign-release.sh" "$out" "$GPG_KEY"
+else
+  (cd "$out" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum >SHA256SUMS)
+  echo "release: nothing signed (no GPG_KEY): make release GPG_KEY=<key id> signs the .dsc, the .changes and SHA256SUMS" >&2
+fi
 touch -d "@$SOURCE_DATE_EPOCH" "$out"/* "$out"
+
+# The folder whole: every file listed once in SHA256SUMS, the source packages unpacked from it
+# alone, the archive against git's tracked files and the archive policy, the SBOM against what the
+# builds used, the signatures.
+python3 "$root/tests/check_release.py" "$out" --deb-dir "$deb_dir" --windows-dir "$win_dir" --web-dir "$web_dir" ${GPG_KEY:+--key "$GPG_KEY"} ||
+  fail "the release folder $out fails its checks (above)"
+# Without a key of its own, the signing is tried on a copy with a throwaway key.
+[ -n "${GPG_KEY:-}" ] || "$root/tests/test_release_signing.sh" "$out" "$deb_dir" "$win_dir" "$web_dir" ||
+  fail "signing a copy of the release with a throwaway key failed (above)"
 echo "$out"

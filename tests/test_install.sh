@@ -15,6 +15,8 @@ DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
 test -x "$dest/usr/bin/zorvanka" || { echo "test_install: no program /usr/bin/zorvanka installed" >&2; exit 1; }
 desktop-file-validate "$dest/usr/share/applications/org.zorvanka.Zorvanka.desktop"
 appstreamcli validate --no-net "$dest/usr/share/metainfo/org.zorvanka.Zorvanka.metainfo.xml"
+# What the metadata names (the launchable, the binary, the icons) is installed too.
+"$python" "$here/installed_names.py" "$dest" >/dev/null
 if [ "$paths" = mapped ]; then
   "$python" "$here/installed.py" "$dest" /usr "$here/.." "$build" "$dest"
 else

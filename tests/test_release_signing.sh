@@ -1,0 +1,29 @@
+#!/bin/sh
+# Signing a release: a copy of the release folder DIR signed with a throwaway key made in a
+# temporary GNUPGHOME (scripts/sign-release.sh, as make release GPG_KEY=KEY does), then checked
+# whole (check_release.py, its signatures by that key among it); a SHA256SUMS changed after signing
+# must fail its signature. DIR itself must be unsigned (it was made without GPG_KEY).
+#   tests/test_release_signing.sh DIR DEB_DIR WIN_DIR WEB_DIR
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+dir=$1
+fail() { echo "test_release_signing: $*" >&2; exit 1; }
+[ ! -e "$dir/SHA256SUMS.asc" ] && ! grep -l "BEGIN PGP SIGNED" "$dir"/zorvanka_*.dsc "$dir"/*.changes >/dev/null 2>&1 ||
+  fail "$dir is signed, though made without GPG_KEY"
+work=$(mktemp -d "${TMPDIR:-/tmp}/zorvanka-signing.XXXXXX")
+export GNUPGHOME="$work/gnupg"
+cleanup() { gpgconf --kill all >/dev/null 2>&1 || true; rm -rf "$work"; }
+trap cleanup EXIT
+mkdir -m 700 "$GNUPGHOME"
+gpg --batch --quiet --passphrase '' --quick-generate-key 'Zorvanka release test <release-test@zorvanka.invalid>' ed25519 sign 1d 2>/dev/null
+key=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
+[ -n "$key" ] || fail "gpg made no key"
+cp -a "$dir" "$work/release"
+"$here/../scripts/sign-release.sh" "$work/release" "$key"
+python3 "$here/check_release.py" "$work/release" --deb-dir "$2" --windows-dir "$3" --web-dir "$4" --key "$key" >"$work/check.log" 2>&1 ||
+  { cat "$work/check.log" >&2; fail "the signed copy fails its checks"; }
+(cd "$work/release" && sha256sum --quiet --check SHA256SUMS) || fail "the signed copy's SHA256SUMS does not hold"
+echo "# changed after signing" >>"$work/release/SHA256SUMS"
+! gpg --batch --verify "$work/release/SHA256SUMS.asc" "$work/release/SHA256SUMS" 2>/dev/null ||
+  fail "a SHA256SUMS changed after signing still verifies"
+echo "a copy of $dir signed with a throwaway key ($key) checks whole; a changed SHA256SUMS fails its signature"

@@ -20,9 +20,6 @@ fail() { echo "release: $*" >&2; exit 1; }
 
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 upstream=${version%-*}
-cmake_version=$(sed -n 's/^project(zorvanka VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-[ "$upstream" = "$cmake_version" ] ||
-  fail "debian/changelog's version $version is not CMakeLists.txt's project version $cmake_version"
 # The binaries are built from the work tree, the source archive from the commit: they are the same
 # source only when nothing tracked is changed.
 [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||

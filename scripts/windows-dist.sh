@@ -12,8 +12,9 @@ fail() { echo "windows-dist: $*" >&2; exit 1; }
 
 exe=$out/app/zorvanka.exe
 [ -f "$exe" ] || fail "no $exe: run make windows first"
-version=$(sed -n 's/^project(zorvanka VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-[ -n "$version" ] || fail "no project version in CMakeLists.txt"
+# The build's version: debian/changelog's, as the exe's version block has it (cmake/version.cmake).
+version=$(sed -n 's/^ZORVANKA_VERSION:INTERNAL=//p' "$out/CMakeCache.txt")
+[ -n "$version" ] || fail "no version in $out/CMakeCache.txt (ZORVANKA_VERSION)"
 export TZ=UTC LC_ALL=C.UTF-8
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$root/debian/changelog" -STimestamp)}
 export SOURCE_DATE_EPOCH

@@ -34,6 +34,11 @@ class Package(unittest.TestCase):
         self.assertIn('Version: 1.0.0.1-1', fields)
         self.assertIn('Section: games', fields)
         self.assertIn('qt6-wayland', fields)
+        # The font compiled into the program, at the version it was built with (the machine's).
+        font = subprocess.run(['dpkg-query', '-W', '-f', '${Version}', 'fonts-liberation'],
+                              capture_output=True, text=True, check=True).stdout
+        built_using = subprocess.run(['dpkg-deb', '-f', DEB, 'Built-Using'], capture_output=True, text=True, check=True).stdout
+        self.assertEqual(built_using.strip(), f'fonts-liberation (= {font})')
 
     def test_installed_files(self):
         """The desktop entry's keys exactly, the icons, a software centre's catalogue entry, and no

@@ -40,6 +40,21 @@ class Package(unittest.TestCase):
         built_using = subprocess.run(['dpkg-deb', '-f', DEB, 'Built-Using'], capture_output=True, text=True, check=True).stdout
         self.assertEqual(built_using.strip(), f'fonts-liberation (= {font})')
 
+    def test_watch_finds_the_release(self):
+        """debian/watch's pattern takes the name of the source archive a release publishes and
+        gives its version (the changelog's, without the Debian revision)."""
+        import re
+        root = os.path.join(os.path.dirname(__file__), '..', '..')
+        version = subprocess.run(['dpkg-parsechangelog', '-l', os.path.join(root, 'debian', 'changelog'), '-S', 'Version'],
+                                 capture_output=True, text=True, check=True).stdout.strip()
+        upstream = version.rsplit('-', 1)[0]
+        with open(os.path.join(root, 'debian', 'watch'), encoding='utf-8') as f:
+            lines = [line.split() for line in f if line.strip() and not line.startswith('#')]
+        self.assertEqual(lines[0], ['version=4'])
+        self.assertEqual(len(lines), 2, 'one place to look')
+        found = re.fullmatch(lines[1][-1], f'zorvanka-{upstream}.tar.xz')
+        self.assertTrue(found and found.group(1) == upstream, f'{lines[1][-1]} on zorvanka-{upstream}.tar.xz')
+
     def test_installed_files(self):
         """The desktop entry's keys exactly, the icons, a software centre's catalogue entry, and no
         file of the package holds a path of the folders it was built in."""

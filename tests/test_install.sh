@@ -12,7 +12,9 @@ paths=$3
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
-test -x "$dest/usr/bin/zorvanka" || { echo "test_install: no program /usr/bin/zorvanka installed" >&2; exit 1; }
+# The build's folder for programs: bin, or games in Debian's build (debian/rules).
+bindir=$(sed -n 's/^CMAKE_INSTALL_BINDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+test -x "$dest/usr/${bindir:-bin}/zorvanka" || { echo "test_install: no program /usr/${bindir:-bin}/zorvanka installed" >&2; exit 1; }
 desktop-file-validate "$dest/usr/share/applications/org.zorvanka.Zorvanka.desktop"
 appstreamcli validate --no-net "$dest/usr/share/metainfo/org.zorvanka.Zorvanka.metainfo.xml"
 # What the metadata names (the launchable, the binary, the icons) is installed too.

@@ -173,7 +173,7 @@ class PageCase(unittest.TestCase):
         """The title bar's icon: its CSS size, and its canvas' pixels as (r, g, b, a) rows."""
         import base64
         css, w, h, data = self.run_js("""
-            const icon = document.querySelector('.zv-icon'), box = icon.getBoundingClientRect();
+            const icon = document.querySelector('canvas.zv-icon'), box = icon.getBoundingClientRect();
             const rgba = icon.getContext('2d').getImageData(0, 0, icon.width, icon.height).data;
             let text = '';
             for (let i = 0; i < rgba.length; i += 0x8000) text += String.fromCharCode(...rgba.subarray(i, i + 0x8000));

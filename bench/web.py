@@ -4,13 +4,15 @@ first painted board at device scales 1, 2 and 3 in headless Chromium (cache and 
 bypassed: a first visit), from the navigation to the first frame that shows the board, the site and
 the one-file page beside the peer (Simon Tatham's Fifteen, the emscripten Release build of Debian's
 sgt-puzzles, bench/peer-web.sh) and a one-file plain page of sixteen buttons over one JPEG (the
-browser's floor), in interleaved rounds; the board on a phone's network (Lighthouse's own numbers
-for its mobile preset applied to the browser); and Lighthouse's scores with its mobile preset."""
+browser's floor), in interleaved rounds; and Lighthouse's scores and timings with its mobile
+preset (simulated slow 4G and CPU), for ours and the peer, each page also once more with the
+board's hook, whose mark makes the board's time Lighthouse's largest contentful paint."""
 import functools
 import gzip
 import http.server
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -128,16 +130,6 @@ class Server:
         self.httpd.server_close()
 
 
-def lighthouse_constants():
-    """Lighthouse's own numbers for its mobile preset: the slow 4G link and CPU it simulates (and
-    their equivalents to apply to a browser), and the phone's screen."""
-    script = ("import('lighthouse/core/config/constants.js').then((m) => console.log(JSON.stringify("
-              "{throttling: m.throttling.mobileSlow4G, screen: m.screenEmulationMetrics.mobile, agent: m.userAgents.mobile})))")
-    out = subprocess.run(['node', '--input-type=module', '-e', script], cwd=TOOLS, check=True, capture_output=True,
-                         text=True, timeout=60).stdout
-    return json.loads(out)
-
-
 def cold(browser, origin):
     """Every later visit a first one: no HTTP cache, no service worker, nothing stored."""
     browser.driver.execute_cdp_cmd('Network.enable', {})
@@ -191,28 +183,35 @@ def rounds(pages, origin, runs, scale):
     return {name: summary(v) for name, v in times.items()}
 
 
-def on_phone_network(pages, origin, runs, constants):
-    """The board on a phone: Lighthouse's slow 4G and 4 x slower CPU applied to the browser (its
-    devtools method's numbers for what its default method simulates), its phone's screen and agent;
-    `runs` interleaved first visits each."""
-    t, screen = constants['throttling'], constants['screen']
-    times = {name: [] for name in pages}
-    with Browser(scale=screen['deviceScaleFactor'], width=screen['width'], height=screen['height']) as browser:
-        cold(browser, origin)
-        d = browser.driver
-        d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-            'width': screen['width'], 'height': screen['height'], 'deviceScaleFactor': screen['deviceScaleFactor'],
-            'mobile': screen['mobile']})
-        d.execute_cdp_cmd('Emulation.setUserAgentOverride', {'userAgent': constants['agent']})
-        d.execute_cdp_cmd('Emulation.setCPUThrottlingRate', {'rate': t['cpuSlowdownMultiplier']})
-        d.execute_cdp_cmd('Network.emulateNetworkConditions', {
-            'offline': False, 'latency': t['requestLatencyMs'],
-            'downloadThroughput': t['downloadThroughputKbps'] * 1024 / 8,
-            'uploadThroughput': t['uploadThroughputKbps'] * 1024 / 8})
-        for _ in range(runs):
-            for name, path in pages.items():
-                times[name].append(startup(browser, origin + path, origin, timeout=120))
-    return {name: summary(v) for name, v in times.items()}
+# Set beside WATCH for Lighthouse: once the board is shown, a large text along the foot of the
+# screen, painted the frame after: the largest paint there, so that Lighthouse's largest contentful
+# paint is the board's time (a frame late), throttled as Lighthouse throttles every other figure.
+BOARD_MARK = """(() => {
+  const mark = () => {
+    if (window.zvBoardShown === undefined) return requestAnimationFrame(mark);
+    const text = document.createElement('div');
+    text.textContent = 'board shown';
+    text.style.cssText = 'position: fixed; left: 0; bottom: 0; z-index: 99; font: bold 160px sans-serif; ' +
+      'color: #fff; white-space: nowrap; pointer-events: none';
+    document.documentElement.append(text);
+  };
+  requestAnimationFrame(mark);
+})();"""
+
+
+def with_board_mark(source, target, page):
+    """A copy of the folder `source` in `target` whose `page` runs WATCH and BOARD_MARK first (right
+    after its character set, before any policy of the page's own)."""
+    shutil.copytree(source, target, symlinks=False)
+    path = os.path.join(target, page)
+    with open(path, encoding='utf-8') as f:
+        html = f.read()
+    charset = re.search(r'<meta[^>]*charset[^>]*>', html, re.I)
+    if not charset:
+        raise RuntimeError(page + ' names no character set to set the hook after')
+    hook = '<script>' + WATCH + '\n' + BOARD_MARK + '</script>'
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(html[:charset.end()] + hook + html[charset.end():])
 
 
 def lighthouse(url, folder):
@@ -257,8 +256,8 @@ def folder_bytes(folder):
 
 
 def measure(page, runs, site=None, peer=None, compared=None):
-    """The sizes, the first board at each device scale (`runs` interleaved rounds), the board on a
-    phone's network and Lighthouse's scores. `page`: the one-file page; `site`: the site's folder;
+    """The sizes, the first board at each device scale (`runs` interleaved rounds) and
+    Lighthouse's scores and timings, the board's among them. `page`: the one-file page; `site`: the site's folder;
     `peer`: the peer's folder (fifteen.html); `compared`: another one-file page to set beside."""
     with open(page, 'rb') as f:
         data = f.read()
@@ -283,18 +282,26 @@ def measure(page, runs, site=None, peer=None, compared=None):
             result['peer_bytes'], result['peer_gzip_bytes'] = folder_bytes(peer)
         plain_page(os.path.join(folder, 'plain'))
         pages['plain page'] = '/plain/'
+        # For Lighthouse, each of ours and the peer also with the board's hook in its page.
+        marked = {}
+        for name, page_file in (('site', 'index.html'), ('zorvanka.html', 'index.html'), ('peer', 'fifteen.html')):
+            if name in pages:
+                where = pages[name].strip('/').split('/')[0]
+                with_board_mark(os.path.join(folder, where), os.path.join(folder, where + '-marked'), page_file)
+                marked[name] = pages[name].replace('/' + where + '/', '/' + where + '-marked/')
         with Server(folder) as server:
             for scale in SCALES:
                 result['startup_ms'][f'scale {scale}'] = rounds(pages, server.origin, runs, scale)
             if os.environ.get('BENCH_LIGHTHOUSE', '1') != '0':
-                constants = lighthouse_constants()
-                phone = {name: pages[name] for name in ('site', 'zorvanka.html', 'peer') if name in pages}
-                result['phone_network_board_ms'] = on_phone_network(phone, server.origin,
-                                                                    int(os.environ.get('BENCH_PHONE_RUNS', '5')),
-                                                                    constants)
-                result['lighthouse_throttling'] = constants['throttling']
-                result['lighthouse_mobile'] = {name: lighthouse(server.origin + path, folder)
-                                               for name, path in phone.items()}
+                result['lighthouse_mobile'] = {}
+                for name, path in pages.items():
+                    if name not in marked:
+                        continue
+                    scores = lighthouse(server.origin + path, folder)
+                    board = lighthouse(server.origin + marked[name], folder)
+                    scores['board_ms'] = board['largest_contentful_paint_ms']
+                    scores['board_mark_element'] = board['largest_contentful_paint_element']
+                    result['lighthouse_mobile'][name] = scores
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return result
@@ -313,15 +320,13 @@ def report(r):
             print(f"  first board, device {scale}, {name}: interquartile mean {s['iqm']:.1f} ms "
                   f"(min {s['min']:.1f}, median {s['median']:.1f}, max {s['max']:.1f}, {s['n']} runs), "
                   f"{s['iqm'] / floor:.2f} x the plain page" + (f", {s['iqm'] / peer:.2f} x the peer" if peer else ''))
-    for name, s in r.get('phone_network_board_ms', {}).items():
-        print(f"  first board on a phone's network (Lighthouse's throttling applied), {name}: median "
-              f"{s['median']:.0f} ms (min {s['min']:.0f}, max {s['max']:.0f}, {s['n']} runs)")
     for name, m in r.get('lighthouse_mobile', {}).items():
         print(f'  Lighthouse, mobile, {name}: ' + ', '.join(f'{c} {v}' for c, v in m['scores'].items()) +
               f"; first contentful paint {m['first_contentful_paint_ms']:.0f} ms, largest "
               f"{m['largest_contentful_paint_ms']:.0f} ms ({m['largest_contentful_paint_element']}), total blocking "
               f"time {m['total_blocking_time_ms']:.0f} ms, speed index {m['speed_index_ms']:.0f} ms, "
-              f"layout shift {m['cumulative_layout_shift']:.3f}")
+              f"layout shift {m['cumulative_layout_shift']:.3f}; the board (its hook's mark, Lighthouse's "
+              f"largest paint) {m['board_ms']:.0f} ms")
 
 
 def arguments():

@@ -4,6 +4,7 @@
 
 const awaited = new Map(ZV_PICTURES.map((p) => [p.at, {...p, state: 'absent'}]));
 let memory = null;  // the module's memory as bytes, as it is at the call (it may grow)
+const restAfter = 500;  // ms after the first board
 
 // Fetches the picture (once), hands its bytes to the module and has every canvas painted again.
 function fetchPicture(picture, priority) {
@@ -19,8 +20,9 @@ function fetchPicture(picture, priority) {
       memory().set(new Uint8Array(bytes), picture.at);
       picture.state = 'here';
       repaintCanvases();
-      // The rest once the board with this one is painted (the frame after next).
-      requestAnimationFrame(() => requestAnimationFrame(fetchTheRest));
+      // The rest once the board with this one is painted and a moment has passed (not competing
+      // with anything the first board still fetches or paints).
+      requestAnimationFrame(() => setTimeout(fetchTheRest, restAfter));
     })
     .catch((error) => failed(String(error)));
 }

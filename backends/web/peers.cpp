@@ -10,12 +10,14 @@
 
 namespace {
 
+// The colour as the page paints it: 0xRRGGBB, and for a system colour its number (1 ..) in the top
+// byte besides, so that the page paints the system's own in a contrast theme (paint.js).
 int ToRgb(TColor color) {
   switch (color) {  // the desktop program's light palette
-    case clBtnFace: return 0xEFEFEF;
-    case clBtnShadow: return 0x9F9F9F;
-    case clBtnHighlight: return 0xFFFFFF;
-    case clWindowText: return 0x000000;
+    case clBtnFace: return 1 << 24 | 0xEFEFEF;
+    case clBtnShadow: return 2 << 24 | 0x9F9F9F;
+    case clBtnHighlight: return 3 << 24 | 0xFFFFFF;
+    case clWindowText: return 4 << 24 | 0x000000;
     default:  // 0x00BBGGRR
       return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
   }

@@ -88,8 +88,11 @@ class SeleniumEngine:
     Chromium and Firefox also offer set_viewport(w, h, ratio=None) (a viewport narrower than a
     window can be, and the device pixels a CSS pixel, the engine's own if None: MiniBrowser's
     window is at least 447 CSS pixels wide, its tool bar's width, WebDriver classic has neither a
-    viewport of its own nor a zoom, and WebKitGTK's ratio is GDK_SCALE's, fixed at its start);
-    Chromium alone screenshot(path, clip)."""
+    viewport of its own nor a zoom, and WebKitGTK's ratio is GDK_SCALE's, fixed at its start),
+    screenshot_png(clip) (the viewport or a part of it at the device's pixels, as PNG) and the
+    constructor's touch and contrast (a touch screen's pointer, a contrast theme: WebKitGTK takes
+    both from the machine alone, and its Xvfb has no touch screen and no such theme); Chromium
+    alone screenshot(path, clip)."""
 
     def run(self, script, *args):
         try:
@@ -150,10 +153,12 @@ class SeleniumEngine:
 
 class Browser(SeleniumEngine):
     """One headless Chromium; `scale` is the device pixel ratio it pretends, `zone` its time zone
-    (TZ), the machine's if None."""
+    (TZ), the machine's if None; with `touch` a touch screen its pointer (pointer: coarse), with
+    `contrast` ('dark' or 'light') a contrast theme of that scheme in force (forced-colors:
+    active), both by the DevTools protocol's emulation."""
     name = 'chromium'
 
-    def __init__(self, scale=1.0, width=900, height=760, zone=None):
+    def __init__(self, scale=1.0, width=900, height=760, zone=None, touch=False, contrast=None):
         self.profile = tempfile.mkdtemp(prefix='zv-chromium-')
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -170,10 +175,20 @@ class Browser(SeleniumEngine):
         self.marker = 'web-%d-%d' % (os.getpid(), id(self))
         env = dict(os.environ, **{MARKER: self.marker}, **({'TZ': zone} if zone else {}))
         self.clock = None
+        self.touch = touch
         try:
             self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, env=env), options=options)
         except Exception:
             shutil.rmtree(self.profile, ignore_errors=True)
+            raise
+        try:
+            if touch:
+                self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 1})
+            if contrast:
+                self.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': [
+                    {'name': 'forced-colors', 'value': 'active'}, {'name': 'prefers-color-scheme', 'value': contrast}]})
+        except BaseException:
+            self.close()
             raise
 
     def page(self, path):
@@ -215,7 +230,8 @@ class Browser(SeleniumEngine):
             self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
             self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
         finally:
-            self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+            if not self.touch:
+                self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
 
     # A new ratio alone (the same viewport) is no news to the page under Chromium's emulation: its
     # media queries then match the new resolution, but none reports a change, nor does a resize
@@ -228,15 +244,18 @@ class Browser(SeleniumEngine):
                                     {'width': width, 'height': height, 'deviceScaleFactor': ratio or 0, 'mobile': False})
         return True
 
-    def screenshot(self, path, clip=None):
+    def screenshot_png(self, clip=None):
         """The viewport (or the part `clip` = [left, top, width, height] of it, in CSS pixels) at
-        the device's pixels, as PNG."""
+        the device's pixels, as PNG bytes."""
         args = {'format': 'png'}
         if clip:
             args['clip'] = dict(zip(('x', 'y', 'width', 'height'), clip), scale=1)
-        data = self.driver.execute_cdp_cmd('Page.captureScreenshot', args)['data']
+        return base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', args)['data'])
+
+    def screenshot(self, path, clip=None):
+        """screenshot_png() written to `path`."""
         with open(path, 'wb') as f:
-            f.write(base64.b64decode(data))
+            f.write(self.screenshot_png(clip))
 
     def close(self):
         try:
@@ -254,12 +273,24 @@ class Firefox:
     a pipe: a request a line, its answer a line. See SeleniumEngine for the interface."""
     name = 'firefox'
 
-    def __init__(self, scale=1.0, width=900, height=760, zone=None, timeout=60):
+    def __init__(self, scale=1.0, width=900, height=760, zone=None, timeout=60, touch=False, contrast=None):
+        # A touch screen and a contrast theme are the settings Firefox takes them from: the pointer's
+        # capabilities (1: coarse, no hover) and "override the page's colours: always", with the
+        # user's colours of the scheme.
+        prefs = {}
+        if touch:
+            prefs.update({'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1})
+        if contrast:
+            dark = contrast == 'dark'
+            prefs.update({'browser.display.document_color_use': 2, 'ui.systemUsesDarkTheme': int(dark),
+                          'browser.display.foreground_color': '#ffffff' if dark else '#000000',
+                          'browser.display.background_color': '#000000' if dark else '#ffffff'})
         self.profile = tempfile.mkdtemp(prefix='zv-firefox-')
         self.marker = 'web-%d-%d' % (os.getpid(), id(self))
         self.log = tempfile.TemporaryFile('w+')
         env = dict(os.environ, **{MARKER: self.marker}, **({'TZ': zone} if zone else {}))
-        self.helper = subprocess.Popen(['node', FIREFOX_HELPER, FIREFOX, self.profile, str(width), str(height)],
+        self.helper = subprocess.Popen(['node', FIREFOX_HELPER, FIREFOX, self.profile, str(width), str(height),
+                                        json.dumps(prefs)],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log,
                                        env=env, text=True, bufsize=1)
         self.ids = 0
@@ -338,6 +369,9 @@ class Firefox:
         self.call('keys', [[modifiers, key] for modifiers, key in map(chord, names)])
 
     ratio_alone_reported = True
+
+    def screenshot_png(self, clip=None):
+        return base64.b64decode(self.call('screenshot', clip))
 
     def set_viewport(self, width, height, ratio=None):
         self.call('viewport', width, height, ratio or self.scale)

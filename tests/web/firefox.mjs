@@ -1,7 +1,7 @@
 // Headless Firefox ESR driven over WebDriver BiDi by puppeteer-core, for the page's tests (browser.py
 // speaks to it): one request a line on stdin, {"id", "value"} or {"id", "error"} a line on stdout.
 //
-// usage: node firefox.mjs FIREFOX PROFILE WIDTH HEIGHT
+// usage: node firefox.mjs FIREFOX PROFILE WIDTH HEIGHT [PREFS]  (PREFS: Firefox's settings, as JSON)
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import readline from 'node:readline';
@@ -12,13 +12,14 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '..', '..', 'tools', 'package.json'));
 const puppeteer = require('puppeteer-core');
 
-const [executablePath, userDataDir, width, height] = process.argv.slice(2);
+const [executablePath, userDataDir, width, height, prefs] = process.argv.slice(2);
 // Started on a page, not on about:blank: a window that opens on about:blank is not focused
 // (document.hasFocus() is false), and an unfocused document runs no button's activation for a key
 // (Space or Enter on a focused button clicks nothing).
 const browser = await puppeteer.launch({
   browser: 'firefox', executablePath, userDataDir, headless: true, env: process.env,
   defaultViewport: {width: Number(width), height: Number(height)}, args: ['data:text/html,'],
+  extraPrefsFirefox: JSON.parse(prefs || '{}'),
 });
 const page = (await browser.pages())[0] ?? await browser.newPage();
 
@@ -65,6 +66,8 @@ const operations = {
   preload: async (source) => (await page.evaluateOnNewDocument(source)).identifier,
   unpreload: (id) => page.removeScriptToEvaluateOnNewDocument(id),
   accessible: async (role, name) => (await context.locateNodes({type: 'accessibility', value: {role, name}})).length,
+  // The viewport, or its part [left, top, width, height] (CSS pixels), at the device's pixels: PNG as base64.
+  screenshot: (clip) => page.screenshot({encoding: 'base64', ...(clip ? {clip: {x: clip[0], y: clip[1], width: clip[2], height: clip[3]}} : {})}),
   viewport: (w, h, scale) => page.setViewport({width: w, height: h, deviceScaleFactor: scale}),
   console: () => { const all = logged; logged = []; return all; },
   requests: () => { const all = requested; requested = []; return all; },

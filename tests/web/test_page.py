@@ -83,10 +83,11 @@ def engines(*names):
 class PageCase(unittest.TestCase):
     scale = 1.0
     engines = ()
+    options = {}  # the engine's touch or contrast (see browser.py)
 
     @classmethod
     def setUpClass(cls):
-        cls.browser = ENGINES[ENGINE](scale=cls.scale, zone=ZONE)
+        cls.browser = ENGINES[ENGINE](scale=cls.scale, zone=ZONE, **cls.options)
 
     @classmethod
     def tearDownClass(cls):
@@ -748,6 +749,153 @@ class RatioTest(PageCase):
                     self.assertEqual(shown[1], ratio)
         finally:
             self.browser.set_viewport(900, 760, self.scale)
+
+
+# A screenshot (PNG as base64) decoded by the page's browser: its width, height and RGBA bytes as base64.
+DECODE_PNG = """
+const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+return createImageBitmap(new Blob([bytes], {type: 'image/png'}), {colorSpaceConversion: 'none', premultiplyAlpha: 'none'})
+  .then((image) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const ctx = canvas.getContext('2d');
+    ctx.drawImage(image, 0, 0);
+    const data = ctx.getImageData(0, 0, image.width, image.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode(...data.subarray(i, i + 8192));
+    return [image.width, image.height, btoa(text)];
+  });
+"""
+# The system colours as the page's theme has them, each [r, g, b, a] (a from 0 to 1).
+SYSTEM_COLOURS = """
+const probe = document.createElement('span'), out = {};
+probe.style.forcedColorAdjust = 'none';
+document.body.append(probe);
+for (const name of ['Canvas', 'CanvasText', 'ButtonFace', 'ButtonText', 'Highlight', 'HighlightText']) {
+  probe.style.color = name;
+  const [r, g, b, a] = getComputedStyle(probe).color.match(/[\\d.]+/g).map(Number);
+  out[name] = [r, g, b, a === undefined ? 1 : a];
+}
+probe.remove();
+return out;
+"""
+# Where the elements that `arguments[0]` ({selector: [background, text colour]}, system colours;
+# a background null: none) names draw other colours than those, or an image: [selector, what it
+# draws, 'not', what it should] each.
+NOT_IN_SYSTEM_COLOURS = """
+const probe = document.createElement('span');
+probe.style.forcedColorAdjust = 'none';
+document.body.append(probe);
+const system = (name) => { probe.style.color = name; return getComputedStyle(probe).color; };
+const wrong = [];
+for (const [selector, [background, text]] of Object.entries(arguments[0])) {
+  const e = document.querySelector(selector);
+  if (!e) { wrong.push([selector, 'missing']); continue; }
+  const s = getComputedStyle(e);
+  const face = background ? system(background) : 'rgba(0, 0, 0, 0)';
+  if (s.backgroundColor !== face || s.color !== system(text) || s.backgroundImage !== 'none')
+    wrong.push([selector, [s.backgroundColor, s.color, s.backgroundImage], 'not', [face, system(text)]]);
+}
+probe.remove();
+return wrong;
+"""
+
+
+def luminance(rgb):
+    """WCAG's relative luminance of an sRGB colour."""
+    linear = [c / 255 / 12.92 if c <= 10 else ((c / 255 + 0.055) / 1.055) ** 2.4 for c in rgb[:3]]
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+
+
+def contrast(a, b):
+    """WCAG's contrast ratio of two colours."""
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def distance(a, b):
+    return max(abs(x - y) for x, y in zip(a[:3], b[:3]))
+
+
+def off_segment(c, a, b):
+    """How far colour `c` lies from every blend of colours `a` and `b` (the most of its channels)."""
+    span = [y - x for x, y in zip(a, b)]
+    length = sum(v * v for v in span) or 1
+    t = min(1, max(0, sum((p - x) * v for p, x, v in zip(c, a, span)) / length))
+    return max(abs(p - (x + t * v)) for p, x, v in zip(c, a, span))
+
+
+# WebKitGTK takes forced colours from the machine alone, and its Xvfb has no contrast theme.
+@engines('chromium', 'firefox')
+class ContrastTest(PageCase):
+    """The window in a contrast theme (forced colours: Chromium's emulation of one, and Firefox's
+    "override the page's colours: always" with its user's colours), as a desktop program in one."""
+    options = {'contrast': 'dark'}
+
+    def screen(self, left, top, width, height):
+        """What the viewport shows from (left, top) over width x height CSS pixels, as rows of
+        (r, g, b) at its device's pixels."""
+        import base64
+        png = base64.b64encode(self.browser.screenshot_png([left, top, width, height])).decode('ascii')
+        w, h, data = self.run_js(DECODE_PNG, png)
+        raw = base64.b64decode(data)
+        return [[tuple(raw[(y * w + x) * 4:(y * w + x) * 4 + 3]) for x in range(w)] for y in range(h)]
+
+    def test_contrast_theme(self):
+        """The tiles are opaque buttons in the button colours, their numbers in the button text
+        colour on the face with a contrast of 4.5 or more (no patch behind them); the gap shows the
+        picture; the focused tile has a ring; the strip, the frame, the open menu and the dialog
+        are in the system's colours."""
+        self.open()
+        colours = self.run_js(SYSTEM_COLOURS)
+        solid = lambda name: [round(c * colours[name][3] + b * (1 - colours[name][3]))  # noqa: E731
+                              for c, b in zip(colours[name][:3], colours['ButtonFace'][:3])]
+        face, text, highlight = colours['ButtonFace'][:3], colours['ButtonText'][:3], solid('Highlight')
+        self.assertGreaterEqual(contrast(face, text), 4.5, 'the theme\'s button colours: %s' % colours)
+        client = self.run_js("const r = document.querySelector('.zv-client').getBoundingClientRect(); return [r.left, r.top];")
+        tiles = [[client[0] + 104 * (cell % 4), client[1] + 24 + 104 * (cell // 4), 105, 105] for cell in range(16)]
+        focused = self.run_js("const r = document.activeElement.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];")
+        self.assertEqual(focused, tiles[0], 'the tile in the first cell has not the focus')
+        shots = {cell: self.screen(*tiles[cell]) for cell in (0, 1, deals.MIDNIGHT.gap)}
+        tile = shots[1]
+        h, w = len(tile), len(tile[0])
+        for cell in (0, 1):  # with the focus (the default button) and without
+            corner = [p for row in shots[cell][h // 10:h // 4] for p in row[w // 10:w // 4]]
+            self.assertEqual([p for p in corner if distance(p, face) > 3], [],
+                             'the face of the tile in cell %d is not ButtonFace %s' % (cell, face))
+        middle = [p for row in tile[h * 3 // 10:h * 7 // 10] for p in row[w * 3 // 10:w * 7 // 10]]
+        self.assertEqual(sorted({p for p in middle if off_segment(p, face, text) > 12})[:10], [],
+                         'the number stands on something else than the face (%s, text %s)' % (face, text))
+        self.assertGreater(len([p for p in middle if distance(p, text) < 60]), 20, 'no number drawn in ButtonText')
+        ring = [shots[cell][round(4 * h / tiles[cell][3])][w // 5:w * 4 // 5] for cell in (0, 1)]
+        self.assertEqual([p for p in ring[0] if distance(p, face) < 40], [], 'the focused tile has no ring')
+        self.assertEqual([p for p in ring[1] if distance(p, face) > 3], [], 'a tile without the focus has a ring')
+        self.assertLess(min(distance(p, highlight) for p in ring[0]), 20, 'the ring is not in Highlight %s' % highlight)
+        gap = shots[deals.MIDNIGHT.gap]
+        picture = deals.pictures()[0]
+        left, top = round(tiles[deals.MIDNIGHT.gap][0] - client[0]), round(tiles[deals.MIDNIGHT.gap][1] - client[1]) - 24
+        worst = max(distance(gap[y][x], picture[top + y][left + x]) for y in range(3, len(gap) - 3) for x in range(3, len(gap[0]) - 3))
+        self.assertLessEqual(worst, 2, 'the gap does not show the picture')
+        strip = self.screen(client[0] + 100, client[1] + 8, 200, 10)
+        self.assertEqual({p for row in strip for p in row if distance(p, face) > 3}, set(), 'the strip is not ButtonFace')
+        frame = {'.zv-window': ['Canvas', 'CanvasText'], '.zv-window .zv-titlebar': ['Highlight', 'HighlightText'],
+                 '.zv-menubar': ['Canvas', 'CanvasText'], '.zv-window .zv-box': ['ButtonFace', 'ButtonText'],
+                 '.zv-client > button.zv-button': ['ButtonFace', 'ButtonText']}
+        self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, frame), [])
+        self.click('.zv-menubar > .zv-menuitem')
+        self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, {'.zv-menu:not([hidden])': ['Canvas', 'CanvasText'],
+                                                             '.zv-menuitem.zv-open': ['Highlight', 'HighlightText']}), [])
+        self.click('.zv-menubar > .zv-menuitem')
+        self.win()
+        self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, {
+            'dialog.zv-dialog': ['Canvas', 'CanvasText'], 'dialog .zv-titlebar': ['Highlight', 'HighlightText'],
+            'dialog .zv-dialog-button:not(.zv-default)': ['ButtonFace', 'ButtonText'], 'dialog .zv-text': [None, 'CanvasText']}), [])
+
+
+@engines('chromium', 'firefox')
+class LightContrastTest(ContrastTest):
+    options = {'contrast': 'light'}
 
 
 @engines()

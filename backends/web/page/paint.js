@@ -11,7 +11,27 @@ function fitCanvas(node) {
   node.canvas.style.width = node.width + 'px';
   node.canvas.style.height = node.height + 'px';
 }
-function colour(rgb) { return '#' + (rgb & 0xFFFFFF).toString(16).padStart(6, '0'); }
+// A colour the back end sends (peers.cpp's ToRgb): in a contrast theme a system colour is the
+// system's own, as a desktop program's would be.
+const contrastTheme = matchMedia('(forced-colors: active)');
+const systemColours = ['ButtonFace', 'ButtonBorder', 'ButtonFace', 'CanvasText'];  // by number, from 1
+const themeColours = new Map();  // system colour -> its CSS value in the theme
+function colour(rgb) {
+  const system = systemColours[(rgb >>> 24) - 1];
+  if (!system || !contrastTheme.matches) return '#' + (rgb & 0xFFFFFF).toString(16).padStart(6, '0');
+  if (!themeColours.has(system)) {
+    const probe = document.createElement('span');
+    probe.style.cssText = 'forced-color-adjust: none; color: ' + system;
+    desk.append(probe);
+    themeColours.set(system, getComputedStyle(probe).color);
+    probe.remove();
+  }
+  return themeColours.get(system);
+}
+contrastTheme.addEventListener('change', () => {
+  themeColours.clear();
+  repaintCanvases();
+});
 
 let painting = null;  // {node, ctx, d: its device pixels to a CSS pixel, clips: [l, t, r, b] in device pixels}
 function beginPaint(id) {

@@ -2,8 +2,9 @@
 window in an Xvfb of its own, driven by real input: keys and pointer clicks sent to that window
 through XTest (xdotool), which weston hands to the focused client as a seat's keyboard and pointer.
 The window, a known deal, the player's scenarios (tests/scenarios.py) with the dialog's focus, and an
-output of scale 2; the board and the dialog read through AT-SPI, where the windows stand on weston's
-screen from weston's own scene graph (a Wayland client never learns where its windows are)."""
+output of scale 2; the board read through AT-SPI and from weston's screen, the dialog through AT-SPI,
+where the windows stand on weston's screen from weston's own scene graph (a Wayland client never
+learns where its windows are)."""
 import os
 import re
 import shutil
@@ -16,11 +17,12 @@ import unittest
 sys.path[:0] = [os.path.join(os.path.dirname(__file__), '..', 'x11'), os.path.join(os.path.dirname(__file__), '..')]
 import atspi_view  # noqa: E402
 import scenarios  # noqa: E402
-from deals import NOON, SOLVED_DEAL  # noqa: E402
+from deals import NOON, SOLVED_DEAL, parse_ppm, pictures  # noqa: E402
 from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, MARKER, MENU_ENTRIES, MENU_ENTRY_HEIGHT, Program, XSession,  # noqa: E402
-                      cell_centre, end_marked, run, start_session_bus, start_xvfb, stop)
+                      cell_box, cell_centre, end_marked, run, shows_picture, start_session_bus, start_xvfb, stop)
 
 BINARY = os.environ['ZORVANKA_BINARY']
+PICTURES = pictures()
 
 # weston's output in logical pixels; its window sits at the X screen's corner, which is larger by a
 # margin, so that the X pointer can come into that window from outside it (weston takes the X
@@ -113,6 +115,12 @@ class WaylandSession:
                 return tuple(int(v) for v in box)
         return None
 
+    def screenshot(self):
+        """weston's screen as rows of (r, g, b): its output at the corner, the pointer drawn on it."""
+        data = subprocess.run(['import', '-window', 'root', '-depth', '8', 'ppm:-'], env=self.x_env,
+                              capture_output=True, check=True, timeout=20).stdout
+        return parse_ppm(data)
+
     def close(self):
         for process in (self.weston, self.bus, self.xvfb):
             stop(process)
@@ -175,9 +183,12 @@ class Wayland(unittest.TestCase):
         return frame[0] + FRAME_LEFT, frame[1] + FRAME_TOP
 
     def click(self, game, title, x, y):
-        """A click of the left button at (x, y) of `game`'s window titled `title`."""
+        """A click of the left button at (x, y) of `game`'s window titled `title`; then the pointer
+        goes aside, off the main window (weston draws it on the screen)."""
         left, top = self.origin(game, title)
-        game.session.x('xdotool', 'mousemove', str(left + x), str(top + y), 'click', '1')
+        main = game.session.frame(game, 'Zorvanka.') or (OUTPUT_WIDTH, 0, OUTPUT_WIDTH, 0)
+        aside = 2 if main[0] > 40 else OUTPUT_WIDTH - 30  # the pointer's picture is 32 pixels square
+        game.session.x('xdotool', 'mousemove', str(left + x), str(top + y), 'click', '1', 'mousemove', str(aside), '2')
         time.sleep(0.15)
 
     def click_button(self, game, window, title, name):
@@ -277,7 +288,22 @@ class WaylandPlayer(scenarios.Player):
         self.test.click(self.program, 'Zorvanka.', 30, self.menu + self.menu // 2 + 4 + MENU_ENTRY_HEIGHT * MENU_ENTRIES.index(item))
 
     def board(self):
-        return self.test.board(self.window)
+        """The board through AT-SPI, and where the screen shows the picture pixel for pixel (in the
+        cells the dialog does not cover): in the gaps, and there alone."""
+        seen = self.test.board(self.window)
+        gaps = [c for c, n in enumerate(seen.replace('/', ' ').split()) if n == '0']
+        left, top = self.test.origin(self.program, 'Zorvanka.')
+        top += self.menu
+        dialog = self.test.session.frame(self.program, 'Zorvanka')
+        def covered(cell):
+            x0, y0, x1, y1 = cell_box(cell, 0)
+            return dialog is not None and left + x0 < dialog[2] and dialog[0] < left + x1 and \
+                top + y0 < dialog[3] and dialog[1] < top + y1
+        shot = self.test.session.screenshot()
+        read = [c for c in range(16) if not covered(c)]
+        shown = [c for c in read if any(shows_picture(shot, left, top, picture, c) for picture in PICTURES)]
+        expected = [c for c in gaps if c in read]
+        return seen if shown == expected else f'{seen}, with the picture on the screen in cells {shown} of {read}'
 
     def dialog(self):
         return atspi_view.dialog(pyatspi, self.app)

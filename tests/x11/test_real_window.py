@@ -11,7 +11,7 @@ import atspi_view  # noqa: E402
 import installed  # noqa: E402
 import scenarios  # noqa: E402
 from deals import DAY, MIDNIGHT, NOON, pictures  # noqa: E402
-from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, Game, XSession, cell_box  # noqa: E402
+from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, Game, XSession, cell_box, shows_picture  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
 PICTURES = pictures()
@@ -52,9 +52,7 @@ class RealWindow(unittest.TestCase):
             shot = game.screenshot()
 
     def shows_picture(self, shot, menu, picture, cell):
-        left, top, right, bottom = cell_box(cell)
-        return all(shot[menu + y][x] == PICTURES[picture][y - GRID_TOP][x]
-                   for y in range(top, bottom, 5) for x in range(left, right, 5))
+        return shows_picture(shot, 0, menu, PICTURES[picture], cell)
 
     def cells_showing_picture(self, game, menu, picture):
         shot = game.screenshot()

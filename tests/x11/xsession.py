@@ -70,6 +70,14 @@ def cell_centre(cell, scale=(1, 1)):
     return (left + right) // 2, (top + bottom) // 2
 
 
+def shows_picture(shot, left, top, picture, cell):
+    """Whether board cell `cell` of a screenshot `shot` (rows of (r, g, b)), whose client area's
+    corner is at (left, top) there, shows `picture` (rows, as deals.pictures() gives them) pixel for
+    pixel inside its tile's box (every fifth pixel each way): the gap, not a tile."""
+    x0, y0, x1, y1 = cell_box(cell)
+    return all(shot[top + y][left + x] == picture[y - GRID_TOP][x] for y in range(y0, y1, 5) for x in range(x0, x1, 5))
+
+
 def run(*args, env=None, check=True, timeout=20):
     return subprocess.run(args, env=env, check=check, timeout=timeout, capture_output=True, text=True).stdout
 

@@ -111,7 +111,10 @@ inline constexpr DialogKey kDialogKeys[] = {
     {"Left, round", 0, Key(TKey::Left), TDialogAction::Focus, 1},
     {"Down", 0, Key(TKey::Down), TDialogAction::Focus, 1},
     {"Up", 1, Key(TKey::Up), TDialogAction::Focus, 0},
-    {"Space is the button's", 0, Key(TKey::Space), TDialogAction::None, 0},
+    {"Space on Yes", 0, Key(TKey::Space), TDialogAction::Answer, mrYes},
+    {"Space on No", 1, Key(TKey::Space), TDialogAction::Answer, mrNo},
+    {"Space, no button focused", -1, Key(TKey::Space), TDialogAction::None, 0},
+    {"Alt+Space is the window menu's", 0, Key(TKey::Space, false, true), TDialogAction::None, 0},
 };
 
 }  // namespace cases

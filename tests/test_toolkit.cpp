@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QTest>
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "cases.h"
@@ -11,6 +12,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/forms.h"
+#include "toolkit/menus.h"
 
 namespace {
 // A form with `n` buttons at 10 px steps, and a tool bar strip aligned to the top.
@@ -118,7 +120,7 @@ class TestToolkit : public QObject {
     QVERIFY(board.window().KeyPressed(Key(TKey::Tab)));
     QCOMPARE(board.focused(), QStringLiteral("B1"));
     QVERIFY(!board.window().KeyPressed(Key(TKey::Tab, false, true)));
-    QVERIFY(!board.window().KeyPressed(Key(TKey::Space)));
+    QVERIFY(!board.window().KeyPressed(Key(TKey::Escape)));
     QCOMPARE(board.focused(), QStringLiteral("B1"));
   }
 
@@ -214,22 +216,98 @@ class TestToolkit : public QObject {
     QCOMPARE(board.focused(), QStringLiteral("B2"));
   }
 
-  // Enter presses the focused button, as a click does, and only a button: on the strip or the
-  // form itself, and with Alt or Ctrl, it is not the form's.
-  void enterPressesTheFocusedButton() {
+  // Enter and Space press the focused button, as a click does, and only a button: on the strip or
+  // the form itself, and with Alt or Ctrl, they are not the form's.
+  void keyPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(TKey::Return);
+    QTest::newRow("Space") << int(TKey::Space);
+  }
+  void keyPressesTheFocusedButton() {
+    QFETCH(int, key);
+    const TKey pressing = static_cast<TKey>(key);
     Board board;
     QStringList pressed;
     for (TButton* button : board.buttons)
       button->OnClick = [&pressed](TObject* sender) { pressed << QString::fromStdString(static_cast<TButton*>(sender)->Name()); };
     board.form.SelectNext(board.buttons[1], true, true);
-    QVERIFY(board.window().KeyPressed(Key(TKey::Return)));
-    QVERIFY(!board.window().KeyPressed(Key(TKey::Return, false, true)));
+    QVERIFY(board.window().KeyPressed(Key(pressing)));
+    QVERIFY(!board.window().KeyPressed(Key(pressing, false, true)));
     static_cast<HeadlessButtonPeer*>(HeadlessOf(board.buttons[0]->Peer()))->events.Clicked();
     board.form.SelectNext(board.buttons[0], false, false);  // onto the strip
     QCOMPARE(board.focused(), QStringLiteral("strip"));
-    QVERIFY(!board.window().KeyPressed(Key(TKey::Return)));
+    QVERIFY(!board.window().KeyPressed(Key(pressing)));
     board.buttons[0]->Show();
     QCOMPARE(pressed.join(' '), QStringLiteral("B3 B1"));
+  }
+
+  // The focus kept at deactivation comes back at the next activation; not where the window system
+  // kept it on a control, nor onto a control that was hidden meanwhile, nor before the first
+  // activation.
+  void focusComesBackAtActivation() {
+    Board board;
+    board.window().Activated(false);
+    board.window().Activated(true);
+    QCOMPARE(board.focused(), QStringLiteral("form"));  // not yet shown: nothing kept
+    board.window().Shown(false);
+    board.form.SelectNext(board.buttons[0], true, true);  // B2
+    board.window().Activated(false);
+    board.peer()->MoveFocus(nullptr);  // the window system left the focus on the window
+    board.window().Activated(true);
+    QCOMPARE(board.focused(), QStringLiteral("B2"));
+    board.window().Activated(false);
+    board.form.SelectNext(board.buttons[1], true, true);  // the program moved it meanwhile: B3
+    board.window().Activated(true);
+    QCOMPARE(board.focused(), QStringLiteral("B3"));
+    board.window().Activated(false);
+    board.peer()->MoveFocus(nullptr);
+    board.buttons[2]->Hide();
+    board.window().Activated(true);
+    QCOMPARE(board.focused(), QStringLiteral("form"));
+  }
+
+  // The dialog draws its focused button as the default, or the first while none has the focus.
+  void dialogDefaultFollowsTheFocus() {
+    const TMessageDialog dialog("Zorvanka", "a", {mbYes, mbNo});
+    QCOMPARE(dialog.DefaultButton(0), 0);
+    QCOMPARE(dialog.DefaultButton(1), 1);
+    QCOMPARE(dialog.DefaultButton(-1), 0);
+    QCOMPARE(TMessageDialog("", "", {}).DefaultButton(-1), -1);
+  }
+
+  // A caption's "&" marks, parsed once for every back end: the access key's letter and the text
+  // shown, "&&" as one "&"; and back again as the marks Windows and Qt take.
+  void captionMarks_data() {
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("accessKey");
+    QTest::addColumn<QByteArray>("marked");
+    QTest::newRow("plain") << QByteArray("15") << QByteArray("15") << -1 << QByteArray("15");
+    QTest::newRow("first letter") << QByteArray("&Yes") << QByteArray("Yes") << 0 << QByteArray("&Yes");
+    QTest::newRow("inside") << QByteArray("E&xit") << QByteArray("Exit") << 1 << QByteArray("E&xit");
+    QTest::newRow("doubled") << QByteArray("R&&D") << QByteArray("R&D") << -1 << QByteArray("R&&D");
+    QTest::newRow("doubled, then a key") << QByteArray("&&&Go") << QByteArray("&Go") << 1 << QByteArray("&&&Go");
+    QTest::newRow("the first key counts") << QByteArray("&a&b") << QByteArray("ab") << 0 << QByteArray("&ab");
+    QTest::newRow("a lone one at the end") << QByteArray("Go&") << QByteArray("Go&") << -1 << QByteArray("Go&&");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("") << -1 << QByteArray("");
+  }
+  void captionMarks() {
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, text);
+    QFETCH(int, accessKey);
+    QFETCH(QByteArray, marked);
+    const TCaption caption = TCaption::Parse(written.toStdString());
+    QCOMPARE(caption, (TCaption{text.toStdString(), accessKey}));
+    QCOMPARE(caption.Marked(), marked.toStdString());
+    QCOMPARE(caption.Key(), accessKey < 0 ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(text[accessKey]))));
+    // A button and a menu entry hand their window the caption parsed.
+    TButton button(nullptr);
+    button.SetCaption(written.toStdString());
+    QCOMPARE(HeadlessOf(button.Peer())->text, text.toStdString());
+    QCOMPARE(static_cast<HeadlessButtonPeer*>(HeadlessOf(button.Peer()))->accessKey, accessKey);
+    TMenuItem item(nullptr);
+    item.SetCaption(written.toStdString());
+    QCOMPARE(static_cast<HeadlessMenuItemPeer*>(item.Peer())->caption, caption);
   }
 
   // Closing the main form ends the message loop; closing another form does not.
@@ -445,7 +523,8 @@ class TestToolkit : public QObject {
     QCOMPARE(placed.join(", "), buttons);
     QCOMPARE(QStringLiteral("%1 %2").arg(layout.Client.Width).arg(layout.Client.Height), client);
     QCOMPARE(layout.Title, String("Zorvanka"));
-    QCOMPARE(layout.Buttons[0].Caption + layout.Buttons[1].Caption, String("&Yes&No"));
+    QCOMPARE(layout.Buttons[0].Caption, (TCaption{"Yes", 0}));
+    QCOMPARE(layout.Buttons[1].Caption, (TCaption{"No", 0}));
   }
 
   // A dialog with a Cyrillic letter (code page 1251) anywhere in its text is in Russian.

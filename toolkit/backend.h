@@ -3,13 +3,16 @@
 // message loop and the modal dialog. Going up: what those windows report (the *Events classes),
 // which the toolkit implements. A back end includes this header and runtime only (the types
 // named here come from graphics.h and runtime/text.h, which it includes); every setting and rule
-// (the control tree, tab order, scaling, keyboard navigation, which button is drawn as the
-// default, the dialog's layout and answers) lives above it, and a peer only does what the native
-// window system must.
+// (the control tree, tab order, scaling, keyboard navigation, the focus kept per form, which
+// button is drawn as the default, Space and Enter on a button, the captions' "&" marks, what is
+// painted when a window appears, the dialog's layout and answers) lives above it, and a peer only
+// does what the native window system must. docs/porting.md writes a new back end step by step,
+// with the headless one (backends/headless: windows in memory, driven by commands on stdin) as
+// its worked example: the smallest that plays the whole game.
 //
 // What holds for the whole interface:
 // - Text: every String handed down (a title, a caption, a font's name, a dialog's line) is code
-//   page 1251; runtime/codepage.h gives its Unicode.
+//   page 1251; runtime/codepage.h gives its Unicode. Captions come parsed (TCaption).
 // - Colours (TColor): one of the four system colours clBtnFace, clBtnShadow, clBtnHighlight and
 //   clWindowText, a closed set that the back end gives its own values; anything else 0x00BBGGRR.
 // - Fonts (TFont): a negative Height is the character height in pixels without internal leading,
@@ -19,24 +22,53 @@
 //   ScreenPixelsPerInch itself.
 // - The window font: the forms' font is "MS Sans Serif" at Height -11 (scaled with the screen's
 //   density), whose "0" must measure 13 pixels high (LineHeight) or the toolkit scales the whole
-//   layout by the height measured / 13. A window system without that face needs a stand-in with
-//   its metrics (the Qt and web back ends carry Liberation Sans inside the program).
+//   layout by the height measured / 13. A window system without that face draws a stand-in of
+//   the same metrics (the back end's own choice, said in its own header).
+// - The order of the calls, for the program as it runs (app/main.cpp):
+//     Initialize; then for each form CreateForm, SetVisible(false), SetFrame, SetFont, SetText,
+//     SetFramePosition, SetClientSize, Invalidate, SetIcon, CreateMenuBar and CreateMenuItem
+//     (with SetCaption and Add), SetMenu, and its controls (CreateButton, CreateToolBar, each then
+//     SetParent, SetBounds, SetFont, SetVisible, SetText), LineHeight to fit the layout (more
+//     SetBounds, SetFont, SetClientSize); ScreenPixelsPerInch whenever a control is made. For
+//     the main form SetVisible(true) (the window's Shown comes before its first Paint: from
+//     inside the call or from the loop), CreateTaskBarEntry, then Run, until a handler calls Quit
+//     (the main form has reported Closed); Run returns once that handler does, the peers are
+//     destroyed (controls before their form), then Finalize. Any of the peers' calls may come
+//     again at any time in between, from the handlers; LineHeight, MessageTextSize and
+//     MessageButtonSize at any time after Initialize.
+// - Reports, and where they may come from: only from inside Run, ShowMessageDialog (its own loop
+//   reports paints and the focus of the windows behind it), and these calls, which a window
+//   system may answer at once: SetVisible (Shown, Activated, a button's FocusChanged), SetFocus
+//   (FocusChanged, Activated), Close (Closed: at once, or later from the loop, as Win32 posts it).
+//   Nothing else may report from inside a call: a change asks for painting (Invalidate, or the
+//   back end's own need after SetClientSize, SetVisible, SetBounds) that comes later, through
+//   Paint, once the loop gets to it. The toolkit takes every report from either place.
+// - Starting: Initialize either starts the window system or, where it cannot (no display),
+//   calls WindowSystemFailed with the reason, which prints it and ends the program with an error;
+//   it must not abort, dump core or print more (tests/test_no_display.sh holds the Qt program to
+//   this).
 // - The keyboard focus: the toolkit moves it (SetFocus) for Tab, Shift+Tab, the arrows and the
 //   form's activation, because every key pressed on a form reaches the form's rules first
 //   (TFormEvents::KeyPressed): the window system's own focus traversal must not move it. A mouse
 //   press gives the focus to a button and to the tool bar strip (the strip never takes it from
-//   Tab: the toolkit passes over it). A window that is activated again gives the focus back to
-//   the control that had it.
-// - The clocks: the program reads them through runtime (clock.h), not through a back end.
-//   Tests set them from outside the program: libfaketime for the Qt program, the page's own
-//   clocks in the browser, and for Windows (whose clocks Wine cannot fake) a tests' build of the
-//   exe that links tests/win32/test_clock.cpp.
+//   Tab: the toolkit passes over it). A window that is activated again gets the focus back from
+//   the toolkit (TFormEvents::Activated). F10, and Alt pressed and let go alone, give the
+//   keyboard to the menu bar where the window system does not do it itself; the menu's keys are
+//   then the back end's (or the system's) until it is left, and the focus returns where it was.
+// - What a screen reader sees: each form's window named by its caption, and in it the controls
+//   that show, each push button named by its caption (a hidden one is not there at all: the gap
+//   is no button on the board); the menu bar and its entries; the dialog named by its title,
+//   described by its text, with its buttons. The window system's accessibility does this where
+//   it lists only the windows that show; where it would list hidden ones too (Qt), the back end
+//   leaves them out.
+// - The clocks: the program reads them through runtime (clock.h), not through a back end, which
+//   has none to give (how the tests set them: docs/testing.md).
 // - Building: a back end is the folder backends/NAME; its CMakeLists.txt makes the library
 //   zv_backend (linking zv_toolkit and the system's libraries), which defines Backend() below.
 //   -DZORVANKA_BACKEND=NAME chooses it: qt by default, win32 for the Windows cross-build, web
 //   under emscripten (the top CMakeLists.txt sets the default for each), headless for windows in
-//   memory driven by commands on stdin. The headless one (backends/headless) is the smallest that
-//   plays the whole game: the worked example for writing a new one.
+//   memory driven by commands on stdin. tests/CMakeLists.txt builds each back end's own tests
+//   (tests/NAME) and stops at a back end that has none.
 #pragma once
 
 #include <memory>
@@ -64,6 +96,23 @@ struct TSize {
   bool operator==(const TSize&) const = default;
 };
 
+// A caption as a back end shows it (a push button's, a menu entry's, a dialog button's): the text,
+// and the place in it of the letter that its access key underlines. The program writes captions
+// with "&" before the access key and "&&" for an "&" (Parse); a back end whose window system takes
+// them so (Win32, Qt) hands it Marked().
+struct TCaption {
+  String Text;
+  int AccessKey = -1;  // an index into Text, or -1: no access key
+  bool operator==(const TCaption&) const = default;
+  // "&Yes" is {"Yes", 0}, "R&&D" {"R&D", -1}; a lone "&" at the end stays in the text. The
+  // access key is the first "&"'s letter; a later single "&" is dropped.
+  static TCaption Parse(const String& caption);
+  // The access key's letter in upper case ('A' .. 'Z' for a Latin letter), or 0.
+  char Key() const;
+  // Back as "&" marks: "&" before the access key, "&&" for each "&" of the text.
+  String Marked() const;
+};
+
 // ---- the canvas ----
 
 // Where a back end has a window's face and its picture-like controls painted, in the window's
@@ -88,7 +137,8 @@ class TCanvas {
 // A push button's window.
 class TButtonEvents {
  public:
-  // Pressed by the mouse, or by Space while it has the focus (Enter is the form's key rule).
+  // Pressed by the mouse (Space and Enter are the form's key rules: the button's window must not
+  // press itself for a key).
   virtual void Clicked() = 0;
   // The button has taken (true) or lost (false) the keyboard focus, however it moved: SetFocus, a
   // click, the window's deactivation and activation.
@@ -125,6 +175,11 @@ class TFormEvents : public TPaintEvents {
   virtual bool KeyPressed(const TKeyPress& key) = 0;
   // The window has closed (by the program, its close box, Alt+F4 or the task bar).
   virtual void Closed() = 0;
+  // The window has become the active one (true) or stopped being it (false), a dialog over it
+  // included. The toolkit keeps the focus at deactivation and gives it back at the activation
+  // (SetFocus, from inside this call); the window system's own return of the focus to the window
+  // itself must not follow it.
+  virtual void Activated(bool active) = 0;
 
  protected:
   ~TFormEvents() = default;
@@ -176,7 +231,7 @@ class TControlPeer : public virtual TWindowPeer {
 class TButtonPeer : public virtual TControlPeer {
  public:
   // The caption.
-  virtual void SetText(const String& text) = 0;
+  virtual void SetText(const TCaption& caption) = 0;
   // Drawn as the default button (the one Enter presses) or as a plain one; the toolkit draws the
   // focused button as the default.
   virtual void SetDefault(bool isDefault) = 0;
@@ -186,7 +241,7 @@ class TMenuItemPeer {
  public:
   virtual ~TMenuItemPeer() = default;
   // At any time, also once the bar is on a form: the entry shows the new caption from then on.
-  virtual void SetCaption(const String& caption) = 0;
+  virtual void SetCaption(const TCaption& caption) = 0;
   // Makes `item` the last entry of this item's submenu.
   virtual void Add(TMenuItemPeer* item) = 0;
 };
@@ -233,7 +288,8 @@ class TFormPeer : public virtual TWindowPeer {
 // ---- the modal message dialog, laid out and answered by the toolkit ----
 
 // What a key does in an open dialog: nothing (then the key goes on as the window system would
-// take it), answer, or move the focus to a button, which is drawn as the default from then on.
+// take it), answer, or move the focus to a button (then DefaultButton says which is drawn as the
+// default).
 struct TDialogAction {
   enum Kind { None, Answer, Focus } What = None;
   int Value = 0;  // the answer (a TModalResult), or the button that takes the focus
@@ -242,7 +298,7 @@ struct TDialogAction {
 // A dialog as a back end shows it, in the client coordinates of its window.
 struct TDialogLayout {
   struct Button {
-    String Caption;  // "&" marks the access key
+    TCaption Caption;
     TRect Bounds;
     TModalResult Result;
   };
@@ -259,9 +315,13 @@ struct TDialogLayout {
 
 class TDialogEvents {
  public:
-  // What `key` does while button `focused` (-1: none) has the focus. Every key but Space comes
-  // here first; Space is the back end's own, pressing the focused button as on any push button.
+  // What `key` does while button `focused` (-1: none) has the focus. Every key comes here first,
+  // Space too (it presses the focused button): a button's window must not press itself for a key.
   virtual TDialogAction KeyPressed(const TKeyPress& key, int focused) const = 0;
+  // The button drawn as the default while button `focused` (-1: none) has the focus. The back end
+  // asks when the dialog opens and whenever its focus moves; this rule wins over the window
+  // system's own (which, where it has one, agrees: Qt's dialogs draw the focused button so).
+  virtual int DefaultButton(int focused) const = 0;
 
  protected:
   ~TDialogEvents() = default;
@@ -274,7 +334,8 @@ class TDialogEvents {
 class TBackend {
  public:
   virtual ~TBackend() = default;
-  // Starts the window system with the program's own settings (once; nothing if already running).
+  // Starts the window system with the program's own settings (once; nothing if already running),
+  // or, where it cannot, calls WindowSystemFailed.
   virtual void Initialize() = 0;
   // Ends it again; the windows are gone by then.
   virtual void Finalize() = 0;
@@ -294,7 +355,7 @@ class TBackend {
   // unwrapped when wrapWidth is 0, else each wrapped at word breaks to that width.
   virtual TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const = 0;
   // The natural size of a push button captioned `caption` in the system's message-box font.
-  virtual TSize MessageButtonSize(const String& caption) const = 0;
+  virtual TSize MessageButtonSize(const TCaption& caption) const = 0;
   // Whether the bytes of a picture the program carries (`jpeg`, static data) are there to decode.
   // Always, but in a web page that fetches its pictures: there not until the page has fetched
   // them (asked, it fetches them), and then it has every window painted again.
@@ -314,3 +375,9 @@ class TBackend {
                                          TFormPeer* owner) = 0;
 };
 TBackend& Backend();
+
+// The window system cannot start (`why`, one line: what is missing and what to do): prints
+// "zorvanka: WHY" on stderr and ends the program at once with exit code 1, running no destructor
+// (the window system may be half started). Called by Initialize, or from inside the window
+// system's own start that it runs; defined by the toolkit, one place for every back end.
+[[noreturn]] void WindowSystemFailed(const String& why);

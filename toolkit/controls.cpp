@@ -7,6 +7,36 @@
 #include "toolkit/jpeg.h"
 #include "runtime/arithmetic.h"
 
+// ---- TCaption -------------------------------------------------------------------------------
+
+TCaption TCaption::Parse(const String& caption) {
+  TCaption parsed;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) {
+      ++i;
+      if (caption[i] != '&' && parsed.AccessKey < 0) parsed.AccessKey = static_cast<int>(parsed.Text.size());
+    }
+    parsed.Text += caption[i];
+  }
+  return parsed;
+}
+
+char TCaption::Key() const {
+  if (AccessKey < 0 || AccessKey >= static_cast<int>(Text.size())) return 0;
+  const char c = Text[static_cast<std::size_t>(AccessKey)];
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+String TCaption::Marked() const {
+  String marked;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (static_cast<int>(i) == AccessKey) marked += '&';
+    marked += Text[i];
+    if (Text[i] == '&') marked += '&';
+  }
+  return marked;
+}
+
 // ---- TScreen ------------------------------------------------------------------------------
 
 namespace {
@@ -210,7 +240,7 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, Backend().CreateButto
 
 void TButton::Click() { CallHandler(OnClick, this); }
 
-void TButton::CaptionChanged() { Peer()->SetText(Caption()); }
+void TButton::CaptionChanged() { Peer()->SetText(TCaption::Parse(Caption())); }
 
 void TButton::FocusChanged(bool focused) { Peer()->SetDefault(focused); }
 

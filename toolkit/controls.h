@@ -170,7 +170,7 @@ class TImage : public TGraphicControl {
   State state_ = State::Pending;
 };
 
-// A push button. A click, or Space or Enter while it has the focus (the form sees to Enter),
+// A push button. A click, or Space or Enter while it has the focus (the form sees to the keys),
 // calls OnClick; while it has the focus it is drawn as the default button.
 class TButton : private TButtonEvents, public TWinControl {
  public:

@@ -15,13 +15,6 @@ struct ButtonKind {
 constexpr ButtonKind kButtons[] = {
     {mbYes, "&Yes", mrYes}, {mbNo, "&No", mrNo}, {mbOK, "OK", mrOk}, {mbCancel, "Cancel", mrCancel}};
 
-char AccessKeyOf(const String& caption) {
-  const auto amp = caption.find('&');
-  if (amp == String::npos || amp + 1 >= caption.size()) return 0;
-  const char c = caption[amp + 1];
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The program speaks English and Russian: a text with a Cyrillic letter (code page 1251's
 // 0xC0-0xFF, Ё and ё) is Russian, one without is left unnamed.
 String TextLanguage(const std::vector<String>& lines) {
@@ -48,7 +41,7 @@ TMessageDialog::TMessageDialog(String title, const String& message, const TMsgDl
   }
   lines_.push_back(line);
   for (const ButtonKind& kind : kButtons)
-    if (buttons.contains(kind.button)) buttons_.push_back({kind.caption, AccessKeyOf(kind.caption), kind.result});
+    if (buttons.contains(kind.button)) buttons_.push_back({kind.caption, TCaption::Parse(kind.caption).Key(), kind.result});
   if (buttons.contains(mbCancel)) escape_ = mrCancel;
   else if (buttons.contains(mbNo)) escape_ = mrNo;
   else if (buttons.contains(mbOK)) escape_ = mrOk;
@@ -67,6 +60,7 @@ TDialogAction TMessageDialog::KeyPressed(const TKeyPress& key, int focused) cons
   if (key.Shift) return {};
   switch (key.Key) {
     case TKey::Return:
+    case TKey::Space:
       return onButton ? TDialogAction{TDialogAction::Answer, buttons_[static_cast<std::size_t>(focused)].Result}
                       : TDialogAction{};
     case TKey::Right:
@@ -78,6 +72,11 @@ TDialogAction TMessageDialog::KeyPressed(const TKeyPress& key, int focused) cons
     default:
       return {};
   }
+}
+
+int TMessageDialog::DefaultButton(int focused) const {
+  const int n = static_cast<int>(buttons_.size());
+  return focused >= 0 && focused < n ? focused : (n ? 0 : -1);
 }
 
 TDialogLayout TMessageDialog::Layout(TBackend& backend) const {
@@ -100,7 +99,7 @@ TDialogLayout TMessageDialog::Layout(TBackend& backend) const {
   // Buttons of equal width, at least 75 pixels wide; as high as the back end's push buttons are.
   TSize button{scaled(75), 0};
   for (const Button& kind : buttons_) {
-    const TSize natural = backend.MessageButtonSize(kind.Caption);
+    const TSize natural = backend.MessageButtonSize(TCaption::Parse(kind.Caption));
     button.Width = std::max(button.Width, natural.Width);
     button.Height = std::max(button.Height, natural.Height);
   }
@@ -110,7 +109,7 @@ TDialogLayout TMessageDialog::Layout(TBackend& backend) const {
   const int top = layout.TextBounds.Bottom + spacing;
   int left = margin + (content - row) / 2;
   for (const Button& kind : buttons_) {
-    layout.Buttons.push_back({kind.Caption, {left, top, left + button.Width, top + button.Height}, kind.Result});
+    layout.Buttons.push_back({TCaption::Parse(kind.Caption), {left, top, left + button.Width, top + button.Height}, kind.Result});
     left += button.Width + spacing;
   }
   layout.Client = {content + 2 * margin, top + (count ? button.Height : -spacing) + bottom};

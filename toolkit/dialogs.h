@@ -30,8 +30,10 @@ class TMessageDialog : public TDialogEvents {
   const std::vector<Button>& Buttons() const { return buttons_; }
   // What `key` does while button `focused` (-1: none) has the focus: Esc answers at any time, a
   // button's letter (with or without Alt) answers with it, Enter with the focused button; Tab,
-  // Shift+Tab and the arrows move the focus round the buttons.
+  // Shift+Tab and the arrows move the focus round the buttons; Space presses the focused button.
   TDialogAction KeyPressed(const TKeyPress& key, int focused) const override;
+  // The focused button, or the first while none has the focus.
+  int DefaultButton(int focused) const override;
   // The dialog on the back end's screen: the text in the message font at the margins, wrapped
   // only where a line is wider than half the screen, and below it one centred row of buttons of
   // equal width. Margins and the buttons' least width are those of a 96 pixels-per-inch screen,

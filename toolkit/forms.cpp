@@ -3,6 +3,8 @@
 #include "toolkit/forms.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "runtime/arithmetic.h"
 
@@ -108,9 +110,24 @@ void TForm::Shown(bool minimised) {
   CallHandler(OnActivate, this);
 }
 
+void TForm::Activated(bool active) {
+  if (!active) {
+    focusAtDeactivation_ = ActiveControl();
+    return;
+  }
+  // The focus goes back where it was, unless the window system kept it on a control or the
+  // program moved it meanwhile; a control that has gone or cannot take it leaves it where it is.
+  TWinControl* back = focusAtDeactivation_;
+  focusAtDeactivation_ = nullptr;
+  if (!activated_ || !back || ActiveControl()) return;
+  for (int i = 0; i < ControlCount(); ++i)
+    if (Controls(i) == back && back->CanFocus()) return back->Peer()->SetFocus(TFocusReason::Other);
+}
+
 bool FormRulesMayTake(TKey key) {
   switch (key) {
     case TKey::Return:
+    case TKey::Space:
     case TKey::Tab:
     case TKey::Left:
     case TKey::Right:
@@ -126,6 +143,7 @@ bool TForm::KeyPressed(const TKeyPress& key) {
   if (key.Alt || key.Control) return false;  // (FormRulesMayTake lists the keys below)
   switch (key.Key) {
     case TKey::Return:
+    case TKey::Space:
       if (auto* button = dynamic_cast<TButton*>(ActiveControl())) {
         button->Click();
         return true;
@@ -171,6 +189,12 @@ TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() { Backend().Initialize(); }
+
+void WindowSystemFailed(const String& why) {
+  std::fprintf(stderr, "zorvanka: %s\n", why.c_str());
+  std::fflush(stderr);
+  std::_Exit(EXIT_FAILURE);
+}
 
 void TApplication::Finalize() {
   DestroyComponents();

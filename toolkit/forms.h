@@ -68,8 +68,10 @@ class TForm : private TFormEvents, public TWinControl {
   // What the window reports.
   // The first activation raises OnActivate, after the focus went to the first tab stop.
   void Shown(bool minimised) override;
-  // Tab, Shift+Tab and the arrows move the focus; Enter presses the focused button.
+  // Tab, Shift+Tab and the arrows move the focus; Enter and Space press the focused button.
   bool KeyPressed(const TKeyPress& key) override;
+  // The focus is kept at deactivation and given back at the next activation.
+  void Activated(bool active) override;
   // The form's colour, then the picture-like controls.
   void Paint(TCanvas& canvas) override;
   // Closing the main form ends the message loop.
@@ -81,6 +83,7 @@ class TForm : private TFormEvents, public TWinControl {
   TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
   TColor color_ = clBtnFace;
   bool activated_ = false;
+  TWinControl* focusAtDeactivation_ = nullptr;  // looked for among the controls before it is used
 };
 
 // The application: its title, its forms and the message loop.

@@ -10,7 +10,7 @@ TMenuItem::~TMenuItem() {
 
 void TMenuItem::SetCaption(const String& caption) {
   caption_ = caption;
-  peer_->SetCaption(caption);
+  peer_->SetCaption(TCaption::Parse(caption));
 }
 
 void TMenuItem::Add(TMenuItem* item) {

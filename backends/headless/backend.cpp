@@ -176,8 +176,9 @@ void HeadlessControlPeer::SetBounds(const TRect& b) {
   if (dynamic_cast<HeadlessButtonPeer*>(this)) Dirty({0, 0, b.Width(), b.Height()});
 }
 
-void HeadlessButtonPeer::SetText(const String& t) {
-  text = t;
+void HeadlessButtonPeer::SetText(const TCaption& c) {
+  text = c.Text;
+  accessKey = c.AccessKey;
   Dirty({0, 0, bounds.Width(), bounds.Height()});
 }
 
@@ -251,6 +252,18 @@ TSize HeadlessScreen::MessageTextSize(const std::vector<String>& lines, int wrap
 }
 
 void DeliverPending() {
+  // The forms that stopped being active hear of it first, those that became it last; a form
+  // under the open dialog is not active.
+  const auto activations = [](bool active) {
+    for (HeadlessFormPeer* form : std::vector<HeadlessFormPeer*>(Headless().forms)) {
+      const bool now = form->active && form->visible && form->shownReported && !Headless().open;
+      if (now == active && now != form->reportedActive) {
+        form->reportedActive = now;
+        form->events.Activated(now);
+      }
+    }
+  };
+  activations(false);
   // A report may make more windows appear: each form is looked at again until none is left.
   for (bool reported = true; reported;) {
     reported = false;
@@ -262,6 +275,7 @@ void DeliverPending() {
         break;
       }
   }
+  activations(true);
   for (HeadlessFormPeer* form : Headless().forms) PaintForm(*form);
 }
 
@@ -283,9 +297,9 @@ class HeadlessBackend : public TBackend {
   TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override {
     return HeadlessScreen::MessageTextSize(lines, wrapWidth);
   }
-  // "&" takes no room; 12 pixels on either side.
-  TSize MessageButtonSize(const String& caption) const override {
-    return {static_cast<int>(caption.size() - (caption.find('&') != String::npos)) * 6 + 24, 21};
+  // 12 pixels on either side.
+  TSize MessageButtonSize(const TCaption& caption) const override {
+    return {static_cast<int>(caption.Text.size()) * 6 + 24, 21};
   }
   std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override { return std::make_unique<HeadlessFormPeer>(form); }
   std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override {
@@ -304,7 +318,8 @@ class HeadlessBackend : public TBackend {
     screen.dialog = layout;
     screen.dialogOwner = owner;
     std::optional<HeadlessDialog> outer = std::move(screen.open);
-    screen.open = HeadlessDialog{layout, &events, layout.Buttons.empty() ? -1 : 0, 0, mrNone};
+    const int first = layout.Buttons.empty() ? -1 : 0;
+    screen.open = HeadlessDialog{layout, &events, first, events.DefaultButton(first), mrNone};
     RunCommands();
     const TModalResult answer = screen.open->answer == mrNone ? mrCancel : screen.open->answer;
     screen.open = std::move(outer);

@@ -4,7 +4,7 @@
 //   key NAME         a key pressed on the active window, named as xdotool names it, modifiers first:
 //                    Tab, shift+Tab, space, Return, Escape, Left, y, alt+y, alt+F4 (closes the window)
 //   close            the active window closed from its frame (the dialog answers Cancel)
-//   menu NAME...     the menu entry reached through these captions ("&" left out): menu Game New
+//   menu NAME...     the menu entry reached through these captions (as shown): menu Game New
 //   state            the windows as one line of JSON: every form (title, active, visible, frame
 //                    position, client size, focus, menu, children) and the open dialog, or null
 //   screenshot PATH  the active form's client area as painted, written to PATH as a binary PPM
@@ -40,27 +40,17 @@ std::string Json(const String& text) {
   return out + "\"";
 }
 std::string Json(const TRect& r) {
-  return "[" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+  return std::string("[") + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
          std::to_string(r.Bottom) + "]";
 }
 const char* Json(bool b) { return b ? "true" : "false"; }
-
-// A caption as a player reads it: the access key's "&" left out, "&&" as one "&".
-String Shown(const String& caption) {
-  String out;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    out += caption[i];
-  }
-  return out;
-}
 
 std::string MenuJson(const std::vector<HeadlessMenuItemPeer*>& items) {
   std::string out = "[";
   for (const HeadlessMenuItemPeer* item : items) {
     if (out.size() > 1) out += ",";
-    out += "{\"caption\":" + Json(item->caption);
-    if (!item->items.empty()) out += ",\"items\":" + MenuJson(item->items);
+    out += std::string("{\"caption\":") + Json(item->caption.Text) + ",\"accessKey\":" + std::to_string(item->caption.AccessKey);
+    if (!item->items.empty()) out += std::string(",\"items\":") + MenuJson(item->items);
     out += "}";
   }
   return out + "]";
@@ -74,7 +64,7 @@ std::string State() {
     if (form->closed) continue;
     if (!first) out += ",";
     first = false;
-    out += "{\"title\":" + Json(form->text) + ",\"active\":" + Json(form->active) + ",\"visible\":" +
+    out += std::string("{\"title\":") + Json(form->text) + ",\"active\":" + Json(form->active) + ",\"visible\":" +
            Json(form->visible) + ",\"frame\":[" + std::to_string(form->frameLeft) + "," + std::to_string(form->frameTop) +
            "],\"client\":[" + std::to_string(form->clientWidth) + "," + std::to_string(form->clientHeight) +
            "],\"focused\":" + Json(form->focus == nullptr) + ",\"menu\":" +
@@ -87,7 +77,9 @@ std::string State() {
       out += std::string(i ? "," : "") + "{\"kind\":" + (button ? "\"button\"" : "\"strip\"") +
              ",\"bounds\":" + Json(child->bounds) + ",\"visible\":" + Json(child->visible) +
              ",\"focused\":" + Json(form->focus == child);
-      if (button) out += ",\"text\":" + Json(button->text) + ",\"default\":" + Json(button->isDefault);
+      if (button)
+        out += std::string(",\"text\":") + Json(button->text) + ",\"accessKey\":" + std::to_string(button->accessKey) +
+               ",\"default\":" + Json(button->isDefault);
       out += "}";
     }
     out += "]}";
@@ -95,13 +87,14 @@ std::string State() {
   out += "],\"dialog\":";
   if (!screen.open) return out + "null}";
   const HeadlessDialog& d = *screen.open;
-  out += "{\"title\":" + Json(d.layout.Title) + ",\"lines\":[";
-  for (std::size_t i = 0; i < d.layout.Lines.size(); ++i) out += (i ? "," : "") + Json(d.layout.Lines[i]);
-  out += "],\"client\":[" + std::to_string(d.layout.Client.Width) + "," + std::to_string(d.layout.Client.Height) +
+  out += std::string("{\"title\":") + Json(d.layout.Title) + ",\"lines\":[";
+  for (std::size_t i = 0; i < d.layout.Lines.size(); ++i) out += std::string(i ? "," : "") + Json(d.layout.Lines[i]);
+  out += std::string("],\"client\":[") + std::to_string(d.layout.Client.Width) + "," + std::to_string(d.layout.Client.Height) +
          "],\"buttons\":[";
   for (std::size_t i = 0; i < d.layout.Buttons.size(); ++i) {
     const auto index = static_cast<int>(i);
-    out += std::string(i ? "," : "") + "{\"caption\":" + Json(Shown(d.layout.Buttons[i].Caption)) +
+    out += std::string(i ? "," : "") + "{\"caption\":" + Json(d.layout.Buttons[i].Caption.Text) +
+           ",\"accessKey\":" + std::to_string(d.layout.Buttons[i].Caption.AccessKey) +
            ",\"bounds\":" + Json(d.layout.Buttons[i].Bounds) + ",\"focused\":" + Json(d.focused == index) +
            ",\"default\":" + Json(d.isDefault == index) + "}";
   }
@@ -167,7 +160,7 @@ HeadlessPeer* ChildAt(HeadlessFormPeer& form, int x, int y) {
 
 void DialogFocus(HeadlessDialog& d, int index) {
   d.focused = index;
-  d.isDefault = index;
+  d.isDefault = d.events->DefaultButton(index);
 }
 
 void Reply(const std::string& answer) { *Headless().output << answer << std::endl; }
@@ -216,21 +209,13 @@ void Execute(const std::string& line) {
         dialog->answer = mrCancel;
         return;
       }
-      // Space presses the focused button, as on any push button.
-      if (key.Key == TKey::Space && !key.Alt && !key.Control) {
-        if (dialog->focused >= 0) dialog->answer = dialog->layout.Buttons[static_cast<std::size_t>(dialog->focused)].Result;
-        return;
-      }
       const TDialogAction action = dialog->events->KeyPressed(key, dialog->focused);
       if (action.What == TDialogAction::Answer) dialog->answer = static_cast<TModalResult>(action.Value);
       else if (action.What == TDialogAction::Focus) DialogFocus(*dialog, action.Value);
       return;
     }
     if (altF4) return form->Close();
-    if (form->events.KeyPressed(key)) return;
-    if (auto* button = dynamic_cast<HeadlessButtonPeer*>(form->focus);
-        button && key.Key == TKey::Space && !key.Alt && !key.Control)
-      button->events.Clicked();
+    form->events.KeyPressed(key);  // a key the rules leave does nothing on these windows
     return;
   }
   if (command == "close") {
@@ -247,7 +232,7 @@ void Execute(const std::string& line) {
     for (std::string name; words >> name;) {
       chosen = nullptr;
       for (HeadlessMenuItemPeer* item : *items)
-        if (Shown(item->caption) == name) chosen = item;
+        if (item->caption.Text == name) chosen = item;
       if (!chosen) return Reply("error no menu entry " + name);
       items = &chosen->items;
     }

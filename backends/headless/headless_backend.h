@@ -65,6 +65,7 @@ struct HeadlessFormPeer : HeadlessPeer, TFormPeer {
   TMenuBarPeer* menu = nullptr;
   bool closed = false;
   bool shownReported = false;  // Shown waits for the message loop after the window appears
+  bool reportedActive = false;  // what Activated said last
   TRgbImage picture;  // the client area as painted (Xrgb32)
 
   void SetVisible(bool v) override;
@@ -88,7 +89,8 @@ struct HeadlessButtonPeer : HeadlessControlPeer, TButtonPeer {
   explicit HeadlessButtonPeer(TButtonEvents& e) : events(e) { focusEvents = &e; }
   TButtonEvents& events;
   bool isDefault = false;
-  void SetText(const String& t) override;
+  int accessKey = -1;  // the place in `text` of the letter its access key underlines
+  void SetText(const TCaption& c) override;
   void SetDefault(bool d) override;
 };
 
@@ -101,9 +103,9 @@ struct HeadlessPaintPeer : HeadlessControlPeer {
 struct HeadlessMenuItemPeer : TMenuItemPeer {
   explicit HeadlessMenuItemPeer(TMenuItemEvents& e) : events(e) {}
   TMenuItemEvents& events;
-  String caption;
+  TCaption caption;
   std::vector<HeadlessMenuItemPeer*> items;
-  void SetCaption(const String& c) override { caption = c; }
+  void SetCaption(const TCaption& c) override { caption = c; }
   void Add(TMenuItemPeer* item) override { items.push_back(dynamic_cast<HeadlessMenuItemPeer*>(item)); }
 };
 
@@ -150,8 +152,9 @@ HeadlessFormPeer* HeadlessOf(TFormPeer* peer);
 
 // The colours the back end gives the system colours (0x00RRGGBB).
 std::uint32_t HeadlessRgb(TColor color);
-// What the message loop does before it waits for the next command: the windows that appeared
-// report Shown, and what waits to be painted is painted.
+// What the message loop does before it waits for the next command: the windows report their
+// deactivation, Shown once they have appeared, their activation, and what waits to be painted is
+// painted.
 void DeliverPending();
 // Runs the commands until the toolkit quits, the open dialog is answered, or the input ends.
 void RunCommands();

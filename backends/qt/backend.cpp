@@ -6,8 +6,6 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -45,7 +43,7 @@ QAccessibleInterface* SurfaceAccessibleFactory(const QString&, QObject* object) 
 
 // While Qt starts its window system: a failure there is fatal inside Qt (it aborts and may dump
 // core, after several lines of its own). Hold Qt's platform messages back, and if the start fails
-// say in one line what is missing, then leave with an error.
+// say in one line what is missing (WindowSystemFailed, which ends the program).
 QtMessageHandler previousHandler = nullptr;
 bool noDisplay = false;
 QString platformMessage;
@@ -62,15 +60,11 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
   }
   const QByteArray display = qgetenv("DISPLAY");
   if (noDisplay || display.isEmpty())
-    std::fprintf(stderr,
-                 "zorvanka: cannot open the display%s%s: run Zorvanka inside a graphical session, or set DISPLAY "
-                 "to a running X server\n",
-                 display.isEmpty() ? " (DISPLAY is not set)" : " ", display.constData());
-  else
-    std::fprintf(stderr, "zorvanka: cannot start the window system: %s\n",
-                 qPrintable((platformMessage.isEmpty() ? message : platformMessage).simplified()));
-  std::fflush(stderr);
-  std::_Exit(EXIT_FAILURE);
+    WindowSystemFailed((display.isEmpty() ? std::string("cannot open the display (DISPLAY is not set)")
+                                          : "cannot open the display " + display.toStdString()) +
+                       ": run Zorvanka inside a graphical session, or set DISPLAY to a running X server");
+  WindowSystemFailed("cannot start the window system: " +
+                     (platformMessage.isEmpty() ? message : platformMessage).simplified().toStdString());
 }
 
 // Asked from outside to end (SIGTERM at a session's end or from kill, SIGINT from a terminal's
@@ -169,7 +163,7 @@ class QtBackend : public TBackend {
   TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override {
     return QtMessageTextSize(lines, wrapWidth);
   }
-  TSize MessageButtonSize(const String& caption) const override { return QtMessageButtonSize(caption); }
+  TSize MessageButtonSize(const TCaption& caption) const override { return QtMessageButtonSize(caption); }
 
   std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override { return std::make_unique<QtFormPeer>(form); }
   std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override {

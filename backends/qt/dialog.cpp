@@ -57,7 +57,7 @@ MessageDialog::MessageDialog(QWidget* parent, const TDialogLayout& layout, const
   label->setGeometry(ToQRect(layout.TextBounds));
 
   for (const TDialogLayout::Button& kind : layout.Buttons) {
-    auto* button = new QPushButton(ToQString(kind.Caption), this);
+    auto* button = new QPushButton(ToQString(kind.Caption.Marked()), this);
     button->setGeometry(ToQRect(kind.Bounds));
     const int result = kind.Result;
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
@@ -98,8 +98,8 @@ TSize QtMessageTextSize(const std::vector<String>& lines, int wrapWidth) {
   return {wrapWidth, label.heightForWidth(wrapWidth)};
 }
 
-TSize QtMessageButtonSize(const String& caption) {
-  QPushButton button(ToQString(caption));
+TSize QtMessageButtonSize(const TCaption& caption) {
+  QPushButton button(ToQString(caption.Marked()));
   button.setFont(MessageFont());
   return {button.sizeHint().width(), button.sizeHint().height()};
 }

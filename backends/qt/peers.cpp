@@ -201,6 +201,7 @@ void FormWindow::showEvent(QShowEvent* event) {
 void FormWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && isVisible()) form_.Shown(isMinimized());
+  if (event->type() == QEvent::ActivationChange) form_.Activated(isActiveWindow());
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

@@ -140,7 +140,8 @@ class QtButtonPeer : public QtControlPeer, public TButtonPeer {
  public:
   explicit QtButtonPeer(TButtonEvents& button);
   QPushButton* Button() const { return static_cast<QPushButton*>(Widget()); }
-  void SetText(const String& text) override { Button()->setText(ToQString(text)); }
+  // Qt takes the access key as "&" marks.
+  void SetText(const TCaption& caption) override { Button()->setText(ToQString(caption.Marked())); }
   void SetDefault(bool isDefault) override { Button()->setDefault(isDefault); }
 };
 
@@ -161,7 +162,7 @@ class QtMenuItemPeer : public TMenuItemPeer {
   explicit QtMenuItemPeer(TMenuItemEvents& item);
   ~QtMenuItemPeer() override;
   QAction* Action() const { return action_; }
-  void SetCaption(const String& caption) override { action_->setText(ToQString(caption)); }
+  void SetCaption(const TCaption& caption) override { action_->setText(ToQString(caption.Marked())); }
   void Add(TMenuItemPeer* item) override;
 
  private:
@@ -183,7 +184,8 @@ class QtMenuBarPeer : public TMenuBarPeer {
 // The Qt side of a peer that this back end made.
 inline QtWindowPeer* QtPeer(TWindowPeer* peer) { return dynamic_cast<QtWindowPeer*>(peer); }
 
-// The fonts (fonts.cpp): the window font's stand-in is carried inside the program.
+// The fonts (fonts.cpp): the window font's stand-in, Liberation Sans (Debian's fonts-liberation,
+// whose metrics are those of the design's face), is carried inside the program.
 QFont ToQFont(const TFont& font);
 // The desktop's font for message boxes.
 QFont MessageFont();
@@ -197,4 +199,4 @@ std::future<void> FillFontDatabase();
 // The modal message dialog (dialog.cpp) and what it measures.
 TModalResult ShowQtMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, QWidget* owner);
 TSize QtMessageTextSize(const std::vector<String>& lines, int wrapWidth);
-TSize QtMessageButtonSize(const String& caption);
+TSize QtMessageButtonSize(const TCaption& caption);

@@ -113,9 +113,9 @@ class WebBackend : public TBackend {
   bool PictureArrived(std::span<const unsigned char> jpeg) const override {
     return JsPictureArrived(jpeg.data(), static_cast<int>(jpeg.size())) != 0;
   }
-  TSize MessageButtonSize(const String& caption) const override {
+  TSize MessageButtonSize(const TCaption& caption) const override {
     int size[2] = {0, 0};
-    JsMessageButtonSize(Cp1251ToUtf8(caption).c_str(), size);
+    JsMessageButtonSize(Cp1251ToUtf8(caption.Text).c_str(), size);
     return {size[0], size[1]};
   }
 
@@ -127,19 +127,26 @@ class WebBackend : public TBackend {
 
   // A <dialog> shown modally: the page makes everything behind it inert, so the owner takes no
   // input. Its own loop reads the page's reports until an answer comes.
-  TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer*) override {
+  TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer* owner) override {
     const TRect& t = layout.TextBounds;
     const int textBox[4] = {t.Left, t.Top, t.Width(), t.Height()};
     std::vector<std::string> captions;
     std::vector<int> buttonBoxes;
     for (const TDialogLayout::Button& b : layout.Buttons) {
-      captions.push_back(Cp1251ToUtf8(b.Caption));
-      buttonBoxes.insert(buttonBoxes.end(), {b.Bounds.Left, b.Bounds.Top, b.Bounds.Width(), b.Bounds.Height()});
+      captions.push_back(Cp1251ToUtf8(b.Caption.Text));
+      // The access key's place is the same in the page's string: each byte of code page 1251 is one
+      // UTF-16 code unit.
+      buttonBoxes.insert(buttonBoxes.end(),
+                         {b.Bounds.Left, b.Bounds.Top, b.Bounds.Width(), b.Bounds.Height(), b.Caption.AccessKey});
     }
     const Utf8Texts lines = Utf8Lines(layout.Lines), buttons(std::move(captions));
+    // The page makes what lies behind the dialog inert: the owner is no longer the active window.
+    if (owner) ReportActivation(*owner, false);
     JsOpenDialog(Cp1251ToUtf8(layout.Title).c_str(), layout.Language.c_str(), lines.Data(), lines.Count(),
                  layout.WrapWidth, textBox, layout.Client.Width, layout.Client.Height, buttons.Data(),
                  buttonBoxes.data(), buttons.Count());
+    const int first = layout.Buttons.empty() ? -1 : 0;
+    JsDialogFocus(first, events.DefaultButton(first));
     TModalResult answer = mrNone;
     while (answer == mrNone) {
       const TPageEvent event = NextPageEvent();
@@ -155,7 +162,7 @@ class WebBackend : public TBackend {
           if (event.Id == 0) {
             const TDialogAction action = events.KeyPressed(KeyPressOf(event), event.FocusedButton);
             if (action.What == TDialogAction::Answer) answer = static_cast<TModalResult>(action.Value);
-            else if (action.What == TDialogAction::Focus) JsDialogFocus(action.Value);
+            else if (action.What == TDialogAction::Focus) JsDialogFocus(action.Value, events.DefaultButton(action.Value));
           }
           break;
         case TPageEvent::Paint:  // the windows behind stay painted
@@ -167,6 +174,7 @@ class WebBackend : public TBackend {
       }
     }
     JsCloseDialog();
+    if (owner) ReportActivation(*owner, true);
     return answer;
   }
 

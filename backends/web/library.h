@@ -28,19 +28,21 @@ void JsSetFormKeys(const int* keys, int count);
 int JsLineHeight(const char* fontName, int height, int style);
 // {width, height} of `count` lines in the message font, each wrapped to `wrapWidth` (0: not).
 void JsMessageTextSize(const char* const* lines, int count, int wrapWidth, int* size);
-// {width, height} of a dialog button captioned `caption` ("&" marks the access key).
+// {width, height} of a dialog button captioned `caption` (as shown).
 void JsMessageButtonSize(const char* caption, int* size);
 
 // ---- the modal dialog ----
 // Shows the dialog titled `title`, modally: its `lineCount` lines in `language` (BCP 47, "": not known) wrapped to `wrapWidth` (0: not)
 // in textBox = {left, top, width, height} of a client area clientWidth x clientHeight, and its
-// `buttonCount` buttons, captions[i] in buttonBoxes[4 * i .. 4 * i + 3] (as textBox); the first
-// takes the focus and is drawn as the default.
+// `buttonCount` buttons, captions[i] in buttonBoxes[5 * i .. 5 * i + 3] (as textBox), the place in
+// it of its access key's letter at buttonBoxes[5 * i + 4] (-1: none); none has
+// the focus until JsDialogFocus.
 void JsOpenDialog(const char* title, const char* language, const char* const* lines, int lineCount,
                   int wrapWidth, const int* textBox, int clientWidth, int clientHeight,
                   const char* const* captions, const int* buttonBoxes, int buttonCount);
-// Moves the focus, and the default button's look, to button `index` of the open dialog.
-void JsDialogFocus(int index);
+// Moves the focus to button `index` of the open dialog, and the default button's look to button
+// `defaultIndex`.
+void JsDialogFocus(int index, int defaultIndex);
 void JsCloseDialog();
 
 // ---- the elements ----

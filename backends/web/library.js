@@ -67,12 +67,12 @@ mergeInto(LibraryManager.library, {
     Zv.openDialog({
       title: UTF8ToString(title), language: UTF8ToString(language), lines: zvTexts(lines, lineCount), wrap: wrapWidth, text: zvInts(textBox, 4),
       client: [clientWidth, clientHeight],
-      buttons: zvTexts(captions, buttonCount).map((caption, i) => [caption, ...zvInts(buttonBoxes + 16 * i, 4)]),
+      buttons: zvTexts(captions, buttonCount).map((caption, i) => [caption, ...zvInts(buttonBoxes + 20 * i, 5)]),
     });
   },
-  // void JsDialogFocus(int index)
-  JsDialogFocus__sig: 'vi',
-  JsDialogFocus: function(index) { Zv.dialogFocus(index); },
+  // void JsDialogFocus(int index, int defaultIndex)
+  JsDialogFocus__sig: 'vii',
+  JsDialogFocus: function(index, defaultIndex) { Zv.dialogFocus(index, defaultIndex); },
   // void JsCloseDialog()
   JsCloseDialog__sig: 'v',
   JsCloseDialog: function() { Zv.closeDialog(); },

@@ -132,7 +132,7 @@ class ControlPeer : public WindowPeer<Base>, public virtual TControlPeer {
 class WebButtonPeer : public ControlPeer<WebElement>, public TButtonPeer {
  public:
   explicit WebButtonPeer(TButtonEvents& events) : ControlPeer(JsCreateButton()), events_(events) {}
-  void SetText(const String& text) override { JsSetText(Id(), Cp1251ToUtf8(text).c_str()); }
+  void SetText(const TCaption& caption) override { JsSetText(Id(), Cp1251ToUtf8(caption.Text).c_str()); }
   void SetDefault(bool isDefault) override { JsSetDefault(Id(), isDefault); }
   void Handle(const TPageEvent& event) override {
     if (event.What == TPageEvent::Click) events_.Clicked();
@@ -168,6 +168,7 @@ class WebFormPeer : public WindowPeer<PaintedElement>, public TFormPeer {
   void CreateTaskBarEntry(const String&) override {}
   bool Active() const override { return JsActive(Id()) != 0; }
   void Close() override { JsCloseForm(Id()); }
+  TFormEvents& Events() const { return events_; }
   void Handle(const TPageEvent& event) override {
     switch (event.What) {
       case TPageEvent::Shown: events_.Shown(event.Minimised != 0); break;
@@ -204,7 +205,7 @@ class WebFormPeer : public WindowPeer<PaintedElement>, public TFormPeer {
 class WebMenuItemPeer : public WebElement, public TMenuItemPeer {
  public:
   explicit WebMenuItemPeer(TMenuItemEvents& events) : WebElement(JsCreateMenuItem()), events_(events) {}
-  void SetCaption(const String& caption) override { JsMenuCaption(Id(), Cp1251ToUtf8(caption).c_str()); }
+  void SetCaption(const TCaption& caption) override { JsMenuCaption(Id(), Cp1251ToUtf8(caption.Text).c_str()); }
   void Add(TMenuItemPeer* item) override { JsMenuAdd(Id(), dynamic_cast<WebElement*>(item)->Id()); }
   void Handle(const TPageEvent& event) override {
     if (event.What == TPageEvent::Menu) events_.Chosen();
@@ -234,3 +235,6 @@ std::unique_ptr<TMenuItemPeer> CreateWebMenuItem(TMenuItemEvents& events) {
   return std::make_unique<WebMenuItemPeer>(events);
 }
 std::unique_ptr<TMenuBarPeer> CreateWebMenuBar() { return std::make_unique<WebMenuBarPeer>(); }
+void ReportActivation(TFormPeer& form, bool active) {
+  if (auto* web = dynamic_cast<WebFormPeer*>(&form)) web->Events().Activated(active);
+}

@@ -1,5 +1,7 @@
 // The web back end's own classes (private to it): the element of the page behind each peer, which
 // the message loop (backend.cpp) hands the page's reports and has painted, and the peers' makers.
+// The window font's stand-in is Liberation Sans, cut to the glyphs the page draws (window_font.py)
+// and carried inside the page.
 #pragma once
 
 #include <memory>
@@ -37,3 +39,6 @@ std::unique_ptr<TButtonPeer> CreateWebButton(TButtonEvents& events);
 std::unique_ptr<TControlPeer> CreateWebStrip(TPaintEvents& events);
 std::unique_ptr<TMenuItemPeer> CreateWebMenuItem(TMenuItemEvents& events);
 std::unique_ptr<TMenuBarPeer> CreateWebMenuBar();
+// Tells the form of `form` (a peer made here) that its window became active again, or stopped
+// being it. The page has one window, which only a dialog over it deactivates.
+void ReportActivation(TFormPeer& form, bool active);

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <cwchar>
+#include <string>
 
 namespace {
 HWND parking = nullptr;
@@ -33,6 +34,7 @@ class Win32Backend : public TBackend {
     InitCommonControlsEx(&controls);
     RegisterWindowClass(L"ZorvankaParking", DefWindowProcW);
     parking = CreateWindowExW(0, L"ZorvankaParking", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, Instance(), nullptr);
+    if (!parking) WindowSystemFailed("cannot create a window (error " + std::to_string(GetLastError()) + ")");
   }
 
   void Finalize() override {
@@ -79,7 +81,7 @@ class Win32Backend : public TBackend {
   TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override {
     return ::MessageTextSize(lines, wrapWidth);
   }
-  TSize MessageButtonSize(const String& caption) const override { return ::MessageButtonSize(caption); }
+  TSize MessageButtonSize(const TCaption& caption) const override { return ::MessageButtonSize(caption); }
 
   std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override { return std::make_unique<Win32FormPeer>(form); }
   std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override {

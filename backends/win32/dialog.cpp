@@ -145,10 +145,11 @@ int Focused(const Running& dialog) {
   return found == dialog.buttons.end() ? -1 : static_cast<int>(found - dialog.buttons.begin());
 }
 
-// The focused button is the default one.
+// The focus to button `index`, and the default button's look where the toolkit says.
 void FocusButton(Running& dialog, int index) {
+  const int byDefault = dialog.events.DefaultButton(index);
   for (std::size_t i = 0; i < dialog.buttons.size(); ++i)
-    SendMessageW(dialog.buttons[i], BM_SETSTYLE, static_cast<int>(i) == index ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    SendMessageW(dialog.buttons[i], BM_SETSTYLE, static_cast<int>(i) == byDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
   SetFocus(dialog.buttons[static_cast<std::size_t>(index)]);
 }
 
@@ -170,9 +171,9 @@ TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) {
 
 // Windows' push buttons are 23 pixels high at 96 pixels per inch, and wider than their caption by
 // a margin on either side.
-TSize MessageButtonSize(const String& caption) {
+TSize MessageButtonSize(const TCaption& caption) {
   return MeasureInMessageFont([&](HDC dc) {
-    const std::wstring wide = ToWide(caption);
+    const std::wstring wide = ToWide(caption.Marked());
     RECT box{};
     DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &box, DT_SINGLELINE | DT_CALCRECT);
     return TSize{static_cast<int>(box.right - box.left) + Scaled(24),
@@ -201,7 +202,7 @@ TModalResult RunMessageDialog(const TDialogLayout& layout, const TDialogEvents& 
   SendMessageW(state.text, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
   for (const TDialogLayout::Button& button : layout.Buttons) {
     const TRect& at = button.Bounds;
-    const HWND native = CreateWindowExW(0, L"BUTTON", ToWide(button.Caption).c_str(),
+    const HWND native = CreateWindowExW(0, L"BUTTON", ToWide(button.Caption.Marked()).c_str(),
                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, at.Left, at.Top, at.Width(),
                                         at.Height(), state.window, nullptr, Instance(), nullptr);
     SendMessageW(native, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);

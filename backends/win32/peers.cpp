@@ -212,20 +212,13 @@ LRESULT CALLBACK Win32FormPeer::Procedure(HWND window, UINT message, WPARAM w, L
         if (Win32MenuItemPeer* item = Win32MenuItemPeer::FromCommand(LOWORD(w))) item->Events().Chosen();
       return 0;
     case WM_SHOWWINDOW:
-      if (w) {
-        peer->form_.Shown(IsIconic(window) != FALSE);
-        if (GetFocus() && IsChild(window, GetFocus())) peer->focus_ = GetFocus();
-      }
+      if (w) peer->form_.Shown(IsIconic(window) != FALSE);
       break;
     case WM_ACTIVATE:
-      // The focus leaves with the window and comes back to the same control.
-      if (LOWORD(w) == WA_INACTIVE) {
-        const HWND focus = GetFocus();
-        peer->focus_ = focus && (focus == window || IsChild(window, focus)) ? focus : nullptr;
-      } else if (peer->focus_ && IsWindow(peer->focus_) && IsWindowVisible(peer->focus_)) {
-        ::SetFocus(peer->focus_);
-        return 0;
-      }
+      // The toolkit gives the focus back to the control that had it; Windows' own default would
+      // then put it on the window itself.
+      peer->form_.Activated(LOWORD(w) != WA_INACTIVE);
+      if (LOWORD(w) != WA_INACTIVE && GetFocus() && IsChild(window, GetFocus())) return 0;
       break;
     case WM_SIZE:
       // Shown minimised, the form is first activated when it is restored.
@@ -411,8 +404,8 @@ Win32MenuItemPeer* Win32MenuItemPeer::FromCommand(WORD id) {
   return found == Commands().end() ? nullptr : found->second;
 }
 
-void Win32MenuItemPeer::SetCaption(const String& caption) {
-  caption_ = caption;
+void Win32MenuItemPeer::SetCaption(const TCaption& caption) {
+  caption_ = caption.Marked();  // Windows' menus take the access key as "&" marks
   if (!menu_ || !IsMenu(menu_)) return;  // not built yet, or no longer
   std::wstring wide = ToWide(caption_);
   MENUITEMINFOW info{};

@@ -106,7 +106,6 @@ class Win32FormPeer : public Win32WindowPeer, public TFormPeer {
   int clientWidth_ = 0, clientHeight_ = 0, left_ = 0, top_ = 0;
   bool shown_ = false;
   HMENU menu_ = nullptr;
-  HWND focus_ = nullptr;  // the window that had the focus when the form was last active
   HWND application_ = nullptr;  // the owner that stands for the program on the task bar
 };
 
@@ -115,7 +114,8 @@ class Win32ButtonPeer : public Win32ControlPeer, public TButtonPeer {
   explicit Win32ButtonPeer(TButtonEvents& button);
   // Where the button's presses go.
   TButtonEvents& Events() const { return button_; }
-  void SetText(const String& text) override { SetNativeText(text); }
+  // Windows takes the access key as "&" marks.
+  void SetText(const TCaption& caption) override { SetNativeText(caption.Marked()); }
   void SetDefault(bool isDefault) override;
   static LRESULT CALLBACK Subclass(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR data);
 
@@ -140,7 +140,7 @@ class Win32MenuItemPeer : public TMenuItemPeer {
  public:
   explicit Win32MenuItemPeer(TMenuItemEvents& item);
   ~Win32MenuItemPeer() override;
-  void SetCaption(const String& caption) override;
+  void SetCaption(const TCaption& caption) override;
   void Add(TMenuItemPeer* item) override { items_.push_back(static_cast<Win32MenuItemPeer*>(item)); }
   // Appends this item (with its submenu, if it has entries) to `menu`, a menu of `bar`.
   void AppendTo(HMENU menu, const Win32MenuBarPeer& bar);
@@ -176,4 +176,4 @@ class Win32MenuBarPeer : public TMenuBarPeer {
 TModalResult RunMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, HWND owner);
 // What the dialog draws, measured as it draws it.
 TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth);
-TSize MessageButtonSize(const String& caption);
+TSize MessageButtonSize(const TCaption& caption);

@@ -156,6 +156,9 @@ class HeadlessPlayer(scenarios.Player):
         dialog = self.program.state()['dialog']
         if dialog is None:
             return None
+        keys = [(b['caption'], b['accessKey']) for b in dialog['buttons']]
+        if keys != [('Yes', 0), ('No', 0)]:
+            return {'buttons and access keys': keys}
         focused = next((b['caption'] for b in dialog['buttons'] if b['focused']), None)
         default = next((b['caption'] for b in dialog['buttons'] if b['default']), None)
         return {'title': dialog['title'], 'lines': tuple(dialog['lines']),
@@ -182,7 +185,8 @@ class HeadlessWindow(unittest.TestCase):
         form = program.state()['forms'][0]
         self.assertEqual((form['title'], form['active'], form['frame'], form['client']),
                          ('Zorvanka.', True, [211, 348], [CLIENT_WIDTH, CLIENT_HEIGHT]))
-        self.assertEqual(form['menu'], [{'caption': 'Game', 'items': [{'caption': 'New'}, {'caption': 'Exit'}]}])
+        self.assertEqual(form['menu'], [{'caption': 'Game', 'accessKey': -1, 'items': [
+            {'caption': 'New', 'accessKey': -1}, {'caption': 'Exit', 'accessKey': -1}]}])
         focused = [c for c in form['children'] if c['focused']]
         self.assertEqual([(c['text'], c['default']) for c in focused], [('10', True)])
         self.assertEqual(sum(c['default'] for c in form['children'] if c['kind'] == 'button'), 1)

@@ -1,7 +1,7 @@
 // The modal message dialog: a <dialog> laid out as the program measured it, and its keys.
 let dialog = null;  // {el, buttons}
 // `layout`: {title, language (a BCP 47 tag, '': not known), lines, wrap (the width the lines wrap at, 0: none), text: [l, t, w, h],
-// client: [w, h], buttons: [[caption, l, t, w, h]]}
+// client: [w, h], buttons: [[caption, l, t, w, h, access key's place in caption (-1: none)]]}
 function openDialog(layout) {
   const el = document.createElement('dialog');
   el.className = 'zv-dialog';
@@ -37,17 +37,16 @@ function openDialog(layout) {
   text.textContent = wrapLines(layout.lines, layout.wrap).join('\n');  // where it was measured
   el.setAttribute('aria-describedby', text.id);
   client.append(text);
-  const buttons = layout.buttons.map(([caption, bl, bt, bw, bh], index) => {
+  const buttons = layout.buttons.map(([caption, bl, bt, bw, bh, amp], index) => {
     const b = document.createElement('button');
     b.type = 'button';
     b.className = 'zv-button zv-dialog-button';
     Object.assign(b.style, {left: bl + 'px', top: bt + 'px', width: bw + 'px', height: bh + 'px', font: messageFont});
-    const amp = caption.indexOf('&');
-    if (amp >= 0 && amp + 1 < caption.length) {
+    if (amp >= 0 && amp < caption.length) {
       const u = document.createElement('u');
-      u.textContent = caption[amp + 1];
-      b.append(caption.slice(0, amp), u, caption.slice(amp + 2));
-      b.setAttribute('aria-keyshortcuts', 'Alt+' + caption[amp + 1].toUpperCase());
+      u.textContent = caption[amp];
+      b.append(caption.slice(0, amp), u, caption.slice(amp + 1));
+      b.setAttribute('aria-keyshortcuts', 'Alt+' + caption[amp].toUpperCase());
     } else {
       b.textContent = caption;
     }
@@ -62,11 +61,10 @@ function openDialog(layout) {
   document.body.append(el);
   el.showModal();
   dialog = {el, buttons};
-  dialogFocus(0);
 }
-function dialogFocus(index) {
+function dialogFocus(index, defaultIndex) {
   if (!dialog) return;
-  dialog.buttons.forEach((b, i) => b.classList.toggle('zv-default', i === index));
+  dialog.buttons.forEach((b, i) => b.classList.toggle('zv-default', i === defaultIndex));
   if (dialog.buttons[index]) dialog.buttons[index].focus({preventScroll: true});
 }
 function dialogFocused() { return dialog ? dialog.buttons.indexOf(document.activeElement) : -1; }
@@ -78,8 +76,6 @@ function closeDialog() {
 }
 function dialogKey(e) {
   const key = keyOf(e);
-  // Space presses the focused button itself, as on any push button.
-  if (e.key === ' ' && !e.altKey && !e.ctrlKey) return;
   if (e.ctrlKey || e.metaKey || !key.key) {
     if (e.key === 'Escape' || keyName(e) === 'Tab') e.preventDefault();
     return;
@@ -111,5 +107,5 @@ function messageTextSize(textLines, width) {
   return [w, shown.length * messageLine()];
 }
 function messageButtonSize(caption) {
-  return [textWidth(messageFont, caption.replace('&', '')) + 16, messageLine() + 10];
+  return [textWidth(messageFont, caption) + 16, messageLine() + 10];
 }

@@ -89,7 +89,8 @@ NARROWEST = Screen('touch screen 183 x 300, the narrowest fit', 183, 300, 2, Tru
 # The tap targets that `groups` ([name, selector] each) select and the page shows, each as [its
 # name, the side of the largest square of CSS pixels of the viewport where a tap (at any pixel's
 # middle) reaches it and no other target, whether all of what it draws (but the 2 pixels of its
-# edge, where a tile shares its border with the next one) reaches it too, its rectangle]: every pixel's middle of the viewport hit-tested once.
+# edge, where a tile shares its border with the next one) reaches it too, its rectangle]: every
+# pixel's middle near a target hit-tested once.
 TAP_REACH = """
 const [groups] = arguments;
 const targets = [];
@@ -100,9 +101,13 @@ for (const [name, selector] of groups)
   });
 const index = new Map(targets.map((t, i) => [t.e, i]));
 const w = document.documentElement.clientWidth, h = window.innerHeight;
+// Only the pixels within 50 of a target: no target reaches farther than a finger's width.
+const near = (f, g, edge) => Math.max(0, Math.min(edge, Math.floor(f(...targets.map((t) => g(t.r))))));
+const [x0, y0] = [near(Math.min, (r) => r.left - 50, w), near(Math.min, (r) => r.top - 50, h)];
+const [x1, y1] = [near(Math.max, (r) => r.right + 50, w), near(Math.max, (r) => r.bottom + 50, h)];
 const owner = new Int16Array(w * h).fill(-1);
-for (let y = 0; y < h; y++)
-  for (let x = 0; x < w; x++)
+for (let y = y0; y < y1; y++)
+  for (let x = x0; x < x1; x++)
     for (let e = document.elementFromPoint(x + 0.5, y + 0.5); e; e = e.parentElement)
       if (index.has(e)) {
         owner[y * w + x] = index.get(e);
@@ -138,16 +143,16 @@ CANVAS_AT = """
 const canvas = document.querySelector('.zv-surface'), ctx = canvas.getContext('2d');
 return arguments[0].map(([x, y]) => [...ctx.getImageData(x, y, 1, 1).data.slice(0, 3)]);
 """
-# Deletes the style sheet's rules for touch screens; says how many there were.
-NO_TOUCH_RULES = """
-let deleted = 0;
-for (const sheet of document.styleSheets)
-  for (let i = sheet.cssRules.length - 1; i >= 0; i--)
-    if (sheet.cssRules[i].media && /pointer: *coarse/.test(sheet.cssRules[i].media.mediaText)) {
-      sheet.deleteRule(i);
-      deleted++;
-    }
-return deleted;
+# The frame's parts as shown, in CSS pixels: the client area's width, the frame boxes' left edges,
+# the menu bar entry's width and its label's, the open menu's items' heights (if open), the
+# dialog's title bar's height (if open).
+FRAME = """
+const box = (e) => e.getBoundingClientRect();
+const q = (s) => [...document.querySelectorAll(s)].filter((e) => e.checkVisibility());
+const entry = document.querySelector('.zv-menubar > .zv-menuitem'), title = document.querySelector('dialog .zv-titlebar');
+return {client: box(document.querySelector('.zv-client')).width, boxes: q('.zv-window .zv-box').map((e) => box(e).left),
+        entry: [box(entry).width, box(entry.firstChild).width], items: q('.zv-menu > .zv-menuitem').map((e) => box(e).height),
+        dialog: title ? box(title).height : null};
 """
 
 
@@ -356,31 +361,35 @@ class FitTest(unittest.TestCase):
                         self.assertEqual([r for r in reached if not r[2]], [], 'targets that another covers')
                         self.assertGreaterEqual(len(reached), {'the board': 18, 'the open menu': 5, 'the win dialog': 3}[state])
 
-    def test_touch_rules_leave_the_mouse_look(self):
-        """With a mouse, the page's rules for touch screens change nothing drawn: the board, the
-        open menu and the win dialog at the narrowest fit are the same to the device pixel
-        without them; on a touch screen they do change it."""
-        import base64
-        shot = lambda: base64.b64decode(self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})['data'])  # noqa: E731
+    def test_mouse_targets_as_drawn(self):
+        """With a mouse the targets are as the desktop program draws them: at the narrowest fit
+        and at the designed size, a click reaches each only where it is drawn, the frame's boxes
+        stand 18 of the window's pixels apart, the menu bar's entry is its caption and 7 pixels
+        either side, the menu's items 21 high, the dialog at the window's scale."""
         mouse = Screen('183 x 300 with a mouse', NARROWEST.width, NARROWEST.height, NARROWEST.scale, False)
         with self.solved():
-            for screen in (mouse, NARROWEST):
+            for screen in (mouse, SCREENS[10]):
                 screen.apply(self.driver)
-                for count, (state, reach) in enumerate(self.states()):
+                self.open()
+                for state, reach in self.states():
                     with self.subTest(screen=screen.name, state=state):
-                        self.open()
-                        for _, earlier in self.states()[:count + 1]:
-                            earlier()
+                        reach()
                         self.settled()
-                        before = shot()
-                        self.assertGreater(self.driver.execute_script(NO_TOUCH_RULES), 0, 'no rules for touch screens')
-                        self.settled()
-                        if screen is mouse:
-                            self.assertTrue(shot() == before, 'with a mouse, the rules for touch screens change %s' % state)
-                        elif state == 'the board':
-                            self.assertFalse(shot() == before, 'the rules for touch screens change nothing on one')
-                    if screen is NARROWEST:
-                        break
+                        groups = TARGETS[state]
+                        reached = self.driver.execute_script(TAP_REACH, [[name, selector] for name, selector, _ in groups])
+                        # (within the 2 pixels hit-testing rounds a fractional edge out to, and
+                        # but for the menu bar's entry with its list open, which holds the list)
+                        self.assertEqual([r for r in reached if r[1] > min(r[3][2:]) + 2 and
+                                          not (state == 'the open menu' and r[0].startswith('menu bar'))], [],
+                                         'targets a click reaches beyond what they draw')
+                        shown = self.driver.execute_script(FRAME)
+                        scale = shown['client'] / 416
+                        self.assertAlmostEqual(shown['boxes'][1] - shown['boxes'][0], 18 * scale, delta=0.5)
+                        self.assertAlmostEqual(shown['entry'][0], shown['entry'][1] + 14 * scale, delta=0.5)
+                        for height in shown['items']:
+                            self.assertAlmostEqual(height, 21 * scale, delta=0.5)
+                        if shown['dialog'] is not None:
+                            self.assertAlmostEqual(shown['dialog'], 21 * scale, delta=0.5)
 
     def tile(self, cell):
         return self.driver.find_elements(By.CSS_SELECTOR, '.zv-client > button.zv-button')[cell]

@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 # Debian's Python, the one CMake finds too (not a pyenv or virtual environment first on PATH).
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install uninstall deb windows test-windows windows-dist screenshot-windows web test-web release reproducible clean
+.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install uninstall deb autopkgtest windows test-windows windows-dist screenshot-windows web test-web release reproducible clean
 
 all: build
 
@@ -80,6 +80,13 @@ deb:
 	@scripts/setup.sh build deb
 	scripts/build-deb.sh $(CURDIR)/build-deb
 
+# The package's own tests (debian/tests) run by autopkgtest against the package installed in a
+# fresh Debian 12 root that mmdebstrap makes from the machine's apt sources (as root: through sudo
+# otherwise); nothing is installed into the machine. Results in build-autopkgtest/.
+autopkgtest:
+	@scripts/setup.sh build deb autopkgtest
+	scripts/autopkgtest.sh $(CURDIR)/build-autopkgtest
+
 # The 32-bit Windows program, cross-built with mingw-w64 (libjpeg-turbo from Debian's source
 # package): build-windows/app/zorvanka.exe. Its tests run under Wine in Xvfb with openbox.
 WIN_BUILD ?= build-windows
@@ -134,4 +141,4 @@ uninstall:
 
 # Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-fuzz build-deb $(DIST)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-fuzz build-deb build-autopkgtest $(DIST)

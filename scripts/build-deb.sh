@@ -2,6 +2,8 @@
 # Builds the Debian package from a clean copy of the tree (the files git tracks, as they stand in
 # the work tree now) into DIR (default build-deb/), writes DIR/SHA256SUMS, then checks the package
 # with lintian: no error, no warning. The last line printed is the package's path.
+#   build-deb.sh [DIR [TREE]]  TREE: the clean copy is also left there, as it was before the build
+#   (the package's own tests, debian/tests, run from it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-deb}
@@ -17,6 +19,9 @@ while IFS= read -r -d '' f; do
 done < <(git -C "$root" ls-files -z --cached)
 (cd "$root" && cp -P --parents -t "$tree" -- "${files[@]}") ||
   { echo "build-deb: copying the tracked files into $tree failed" >&2; exit 1; }
+if [ -n "${2:-}" ]; then
+  rm -rf "$2" && mkdir -p "$(dirname "$2")" && cp -a "$tree" "$2"
+fi
 (cd "$tree" && DEB_BUILD_OPTIONS="parallel=${JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b >"$out/build.log" 2>&1) ||
   { tail -60 "$out/build.log" >&2; echo "build-deb: dpkg-buildpackage failed (the whole log: $out/build.log)" >&2; exit 1; }
 mv "$out"/src/*.deb "$out"/src/*.changes "$out"/src/*.buildinfo "$out/"

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The program on Qt's offscreen platform, without DISPLAY and with one where no X server answers:
-# it starts, shows its window and, told to end (SIGTERM), closes it and exits 0, saying nothing
+# The program on Qt's offscreen platform, without DISPLAY, with one where no X server answers, and
+# with the caller's own where it has one (a live X server): it starts, shows its window and, told to end (SIGTERM), closes it and exits 0, saying nothing
 # and leaving no process behind.  test_offscreen.sh BINARY
 set -u
 bin=$1
@@ -12,7 +12,7 @@ catches_term() { [ $((0x$(sed -n 's/^SigCgt:\s*//p' "/proc/$1/status" 2>/dev/nul
 # Every process whose environment holds the marker (the program and anything it started).
 marked() { grep -l -a -x -s "ZORVANKA_OFFSCREEN_RUN=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
 
-for display in "" ":987"; do
+for display in "" ":987" ${DISPLAY:+"$DISPLAY"}; do
   mark="$$-${display:-none}"
   mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
   if [ -z "$display" ]; then

@@ -241,6 +241,19 @@ class TestToolkit : public QObject {
     QCOMPARE(pressed.join(' '), QStringLiteral("B3 B1"));
   }
 
+  // Rectangles as a back end adds up what it is asked to paint and clips it: the union of two (an
+  // empty one adds nothing), the part they share (empty where they do not meet), moved.
+  void rectangles() {
+    const TRect a{0, 0, 10, 10}, b{5, 20, 15, 30}, none{3, 3, 3, 9};
+    QVERIFY(none.Empty() && !a.Empty() && TRect({4, 4, 2, 8}).Empty());
+    QCOMPARE(a.United(b), (TRect{0, 0, 15, 30}));
+    QCOMPARE(a.United(none), a);
+    QCOMPARE(none.United(b), b);
+    QCOMPARE(a.Intersected(TRect{5, 5, 20, 20}), (TRect{5, 5, 10, 10}));
+    QVERIFY(a.Intersected(b).Empty());
+    QCOMPARE(b.Moved(-5, 2), (TRect{0, 22, 10, 32}));
+  }
+
   // The focus kept at deactivation comes back at the next activation; not where the window system
   // kept it on a control, nor onto a control that was hidden meanwhile, nor before the first
   // activation.

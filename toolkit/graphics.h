@@ -21,11 +21,27 @@ enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrike
 using TFontStyles = unsigned;  // a set of TFontStyle bits
 constexpr std::uint8_t DefaultCharset = 1;
 
+// A rectangle, half-open: Right and Bottom lie outside it.
 struct TRect {
   int Left, Top, Right, Bottom;
   int Width() const { return Right - Left; }
   int Height() const { return Bottom - Top; }
   bool operator==(const TRect&) const = default;
+  // Holds no pixel.
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+  // The least rectangle holding both (what a back end paints for two requests); an empty one adds nothing.
+  TRect United(const TRect& other) const {
+    if (Empty()) return other;
+    if (other.Empty()) return *this;
+    return {Left < other.Left ? Left : other.Left, Top < other.Top ? Top : other.Top,
+            Right > other.Right ? Right : other.Right, Bottom > other.Bottom ? Bottom : other.Bottom};
+  }
+  // The pixels in both (empty where they do not meet).
+  TRect Intersected(const TRect& other) const {
+    return {Left > other.Left ? Left : other.Left, Top > other.Top ? Top : other.Top,
+            Right < other.Right ? Right : other.Right, Bottom < other.Bottom ? Bottom : other.Bottom};
+  }
+  TRect Moved(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
 };
 
 // A font as a control uses it. A negative Height is the character height in pixels without

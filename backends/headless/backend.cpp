@@ -10,27 +10,16 @@
 
 namespace {
 
-bool Empty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-TRect Union(const TRect& a, const TRect& b) {
-  if (Empty(a)) return b;
-  if (Empty(b)) return a;
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
-TRect Intersection(const TRect& a, const TRect& b) {
-  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
-}
-TRect Offset(const TRect& r, int dx, int dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
-
 // The toolkit's canvas on a form's picture: a window's client area at `origin` inside it, drawn
 // only within `clip` (the picture's coordinates) and the clip rectangles set on it.
 class PictureCanvas : public TCanvas {
  public:
   PictureCanvas(TRgbImage& picture, int originX, int originY, const TRect& clip)
       : picture_(picture), x_(originX), y_(originY) {
-    clips_.push_back(Intersection(clip, {0, 0, picture.Width, picture.Height}));
+    clips_.push_back(clip.Intersected({0, 0, picture.Width, picture.Height}));
   }
   void FillRect(const TRect& rect, TColor color) override {
-    const TRect r = Intersection(Offset(rect, x_, y_), clips_.back());
+    const TRect r = rect.Moved(x_, y_).Intersected(clips_.back());
     const std::uint32_t rgb = 0xFF000000u | HeadlessRgb(color);
     for (int y = r.Top; y < r.Bottom; ++y)
       for (int x = r.Left; x < r.Right; ++x) Pixel(x, y) = rgb;
@@ -39,8 +28,8 @@ class PictureCanvas : public TCanvas {
     FillRect({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1}, color);
   }
   void DrawBitmap(int left, int top, const TRgbImage& bitmap) override {
-    const TRect at = Offset({left, top, left + bitmap.Width, top + bitmap.Height}, x_, y_);
-    const TRect r = Intersection(at, clips_.back());
+    const TRect at = TRect{left, top, left + bitmap.Width, top + bitmap.Height}.Moved(x_, y_);
+    const TRect r = at.Intersected(clips_.back());
     for (int y = r.Top; y < r.Bottom; ++y)
       for (int x = r.Left; x < r.Right; ++x) {
         const std::size_t i = (static_cast<std::size_t>(y - at.Top) * static_cast<std::size_t>(bitmap.Width) +
@@ -49,7 +38,7 @@ class PictureCanvas : public TCanvas {
         Pixel(x, y) = 0xFF000000u | static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24);
       }
   }
-  void SetClipRect(const TRect& rect) override { clips_.push_back(Intersection(Offset(rect, x_, y_), clips_.back())); }
+  void SetClipRect(const TRect& rect) override { clips_.push_back(rect.Moved(x_, y_).Intersected(clips_.back())); }
   void ResetClip() override {
     if (clips_.size() > 1) clips_.pop_back();
   }
@@ -85,7 +74,7 @@ void PaintForm(HeadlessFormPeer& form) {
   if (!form.Showing() || form.picture.Pixels.empty()) return;
   const TRect area = form.dirty;
   form.dirty = {};
-  if (!Empty(area)) {
+  if (!area.Empty()) {
     PictureCanvas canvas(form.picture, 0, 0, area);
     form.events.Paint(canvas);
   }
@@ -94,9 +83,9 @@ void PaintForm(HeadlessFormPeer& form) {
     child->dirty = {};
     if (!child->visible) continue;
     const TRect b = child->bounds;
-    const TRect clip = Union(Intersection(area, b), Offset(own, b.Left, b.Top));
-    if (Empty(clip)) continue;
-    PictureCanvas canvas(form.picture, b.Left, b.Top, Intersection(clip, b));
+    const TRect clip = area.Intersected(b).United(own.Moved(b.Left, b.Top));
+    if (clip.Empty()) continue;
+    PictureCanvas canvas(form.picture, b.Left, b.Top, clip.Intersected(b));
     if (auto* button = dynamic_cast<HeadlessButtonPeer*>(child)) DrawButton(canvas, *button);
     else if (auto* strip = dynamic_cast<HeadlessPaintPeer*>(child)) strip->events.Paint(canvas);
   }
@@ -135,7 +124,7 @@ bool HeadlessPeer::Showing() const {
   return true;
 }
 
-void HeadlessPeer::Dirty(const TRect& rect) { dirty = Union(dirty, rect); }
+void HeadlessPeer::Dirty(const TRect& rect) { dirty = dirty.United(rect); }
 
 void HeadlessPeer::SetVisible(bool v) {
   if (v == visible) return;

@@ -77,10 +77,8 @@ class PaintedElement : public WebElement {
  public:
   PaintedElement(int id, TPaintEvents& events) : WebElement(id), events_(events) {}
   void Dirty(const TRect& rect) {
-    if (rect.Width() <= 0 || rect.Height() <= 0) return;
-    dirty_ = due_ ? TRect{std::min(dirty_.Left, rect.Left), std::min(dirty_.Top, rect.Top),
-                          std::max(dirty_.Right, rect.Right), std::max(dirty_.Bottom, rect.Bottom)}
-                  : rect;
+    if (rect.Empty()) return;
+    dirty_ = due_ ? dirty_.United(rect) : rect;
     due_ = true;
     PaintSoon();
   }

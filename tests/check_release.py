@@ -336,4 +336,5 @@ if __name__ == '__main__':
     parser.add_argument('--web-dir', required=True)
     parser.add_argument('--key', help='the key the release must be signed with')
     ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main(argv=[sys.argv[0]] + rest)

@@ -127,4 +127,5 @@ if __name__ == '__main__':
     ARGS, rest = parser.parse_known_args()
     if ARGS.zip and not ARGS.map:
         parser.error('--zip needs --map')
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main(argv=[sys.argv[0]] + rest)

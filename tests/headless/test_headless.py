@@ -221,4 +221,6 @@ scenarios.add_tests(HeadlessWindow, HeadlessPlayer)
 
 
 if __name__ == '__main__':
-    unittest.main(verbosity=2)
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main()

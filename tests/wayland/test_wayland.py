@@ -134,12 +134,9 @@ class Wayland(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = WaylandSession()
+        cls.addClassCleanup(cls.session.close)  # also when the rest of the set-up fails
         global pyatspi
         pyatspi = atspi_view.connect_session(cls.session)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def start(self, clock=NOON, session=None, extra_env=None):
         game = Program(session or self.session, BINARY, clock, extra_env)
@@ -313,4 +310,5 @@ scenarios.add_tests(Wayland, WaylandPlayer)
 
 
 if __name__ == '__main__':
-    unittest.main(verbosity=2)
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main()

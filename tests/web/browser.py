@@ -179,7 +179,10 @@ class Browser(SeleniumEngine):
         try:
             self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, env=env), options=options)
         except Exception:
-            shutil.rmtree(self.profile, ignore_errors=True)
+            try:
+                end_marked(self.marker, self.name)  # a chromedriver or a Chromium that started
+            finally:
+                shutil.rmtree(self.profile, ignore_errors=True)
             raise
         try:
             if touch:

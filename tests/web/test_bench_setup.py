@@ -75,4 +75,6 @@ class BenchSetUp(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    sys.exit(unittest.main(verbosity=2))
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main()

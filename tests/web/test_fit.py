@@ -160,14 +160,11 @@ class FitTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.browser = Browser()
+        cls.addClassCleanup(cls.browser.close)  # also when the rest of the set-up fails
         cls.driver = cls.browser.driver
         source = ('(() => { const wall = %d; Date.now = () => wall; performance.now = () => 0; })();'
                   % DAY_MS)  # midnight: the gap in cell 7
         cls.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': source})
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
 
     def tearDown(self):
         errors = [text for level, text in self.browser.console() if level in ('SEVERE', 'ERROR')]
@@ -405,4 +402,5 @@ class FitTest(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    unittest.main(verbosity=2)
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main()

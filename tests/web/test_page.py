@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import deals  # noqa: E402
 import scenarios  # noqa: E402
 from browser import ENGINES, BrowserError  # noqa: E402
+from xsession import failed_set_up, marked_processes  # noqa: E402  (browser.py puts tests/x11 on the path)
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
 ENGINE = os.environ.get('ZORVANKA_ENGINE', 'chromium')
@@ -87,11 +88,9 @@ class PageCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        # A clean-up, not tearDownClass: it also runs when the rest of a set-up fails.
         cls.browser = ENGINES[ENGINE](scale=cls.scale, zone=ZONE, **cls.options)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
+        cls.addClassCleanup(cls.browser.close)
 
     def tearDown(self):
         errors = self.browser.errors()
@@ -947,6 +946,34 @@ class NetworkTest(PageCase):
             self.browser.errors()  # the refusals are reported there, as they should be
 
 
+# What each engine starts, by the names of the programs (the first word of their command lines).
+STARTED = {'chromium': {'chromedriver', 'chromium'}, 'firefox': {'node', 'firefox-esr'},
+           'webkit': {'WebKitWebDriver', 'MiniBrowser', 'Xvfb'}}
+
+
+@engines()
+class FailedSetUpTest(unittest.TestCase):
+    def test_nothing_outlives_a_failed_set_up(self):
+        """A class whose set-up fails after its browser started leaves nothing of it running: its
+        clean-up ends the driver and the browser (WebKit's Xvfb too) by their pids."""
+        class Failing(PageCase):
+            @classmethod
+            def setUpClass(cls):
+                super().setUpClass()
+                cls.started += marked_processes(cls.browser.marker)
+                raise RuntimeError('a set-up made to fail after its browser started')
+
+            def test_never_runs(self):
+                raise AssertionError('a test ran after its class\'s set-up failed')
+
+        errors, left = failed_set_up(Failing)
+        self.assertEqual(len(errors), 1, errors)
+        self.assertIn('made to fail', errors[0])
+        names = {os.path.basename(command.split()[0]) for _, command in Failing.started}
+        self.assertLessEqual(STARTED[ENGINE], names, '%s: not all that it starts was seen' % ENGINE)
+        self.assertEqual(left, [], '%s: still running after its class\'s set-up failed' % ENGINE)
+
+
 def load_tests(loader, standard, pattern):
     """The test classes that run in ZORVANKA_ENGINE."""
     if ENGINE not in ENGINES:
@@ -959,4 +986,5 @@ def load_tests(loader, standard, pattern):
 
 
 if __name__ == '__main__':
-    unittest.main(verbosity=2)
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main()

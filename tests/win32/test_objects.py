@@ -5,7 +5,6 @@ The inspector counts them (see inspect.cpp: GetGuiResources on Windows; under Wi
 GetGuiResources answers 0, the process's GDI handle table and its windows)."""
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_wine  # noqa: E402
@@ -75,4 +74,5 @@ class GuiObjects(test_wine.InWine):
 
 
 if __name__ == '__main__':
-    unittest.main(verbosity=2)
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main()

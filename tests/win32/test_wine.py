@@ -243,13 +243,11 @@ class InWine(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        # Clean-ups, not tearDownClass: they also run when the rest of the set-up fails.
         cls.session = XSession()
+        cls.addClassCleanup(cls.session.close)
         cls.wine = Wine(cls.session)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wine.close()
-        cls.session.close()
+        cls.addClassCleanup(cls.wine.close)
 
 
 class WindowsProgram(Checks, InWine):
@@ -436,4 +434,5 @@ scenarios.add_tests(WindowsProgram, WinePlayer)
 
 
 if __name__ == '__main__':
-    unittest.main(verbosity=2)
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main()

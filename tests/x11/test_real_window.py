@@ -22,12 +22,9 @@ class RealWindow(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = XSession()
+        cls.addClassCleanup(cls.session.close)  # also when the rest of the set-up fails
         global pyatspi
         pyatspi = atspi_view.connect_session(cls.session)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def start(self, clock=NOON):
         game = Game(self.session, BINARY, clock)
@@ -183,4 +180,5 @@ scenarios.add_tests(RealWindow, X11Player)
 
 
 if __name__ == '__main__':
-    unittest.main(verbosity=2)
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main()

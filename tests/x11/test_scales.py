@@ -107,4 +107,5 @@ class Scales(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    unittest.main(verbosity=2)
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main()

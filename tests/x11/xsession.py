@@ -4,6 +4,7 @@ through xdotool) and watched from outside, its wall clock settable while it runs
 board's geometry and the menu that every test of the real binary shares."""
 import atexit
 import glob
+import json
 import os
 import re
 import shutil
@@ -13,6 +14,7 @@ import sys
 import sysconfig
 import tempfile
 import time
+import unittest
 import uuid
 
 # The tests' shared knowledge (deals.py) lives beside the folders of the tests; the deals are
@@ -188,6 +190,33 @@ def end_marked(marker, what):
     left = marked_processes(marker)
     if left:
         raise AssertionError(f'still running after {what} ended: ' + '; '.join(f'{pid} {command}' for pid, command in left))
+
+
+def failed_set_up(case):
+    """Runs the TestCase class `case`, whose setUpClass starts processes, lists them (pid, command)
+    in case.started and then fails on purpose: (the errors unittest reported as text, the
+    processes of case.started still running once its clean-ups are done, which ought to be none).
+    Whatever is left is ended here, by its pid."""
+    case.started = []
+    result = unittest.TestResult()
+    unittest.TestLoader().loadTestsFromTestCase(case).run(result)
+    left = [(pid, command) for pid, command in case.started if running(pid)]
+    terminate(lambda: [pid for pid, _ in left if running(pid)])
+    return [text for _, text in result.errors], left
+
+
+def failed_set_up_apart(module, factory):
+    """failed_set_up() of the class that `factory`() of the test module at the path `module` makes,
+    in a Python process of its own (AT-SPI connects a process to the bus of one session only):
+    (its errors, what was left, what its set-up had started)."""
+    script = ('import json, runpy, sys; sys.path.insert(0, %r); import xsession; case = runpy.run_path(%r)[%r](); '
+              'errors, left = xsession.failed_set_up(case); print(json.dumps([errors, left, case.started]))'
+              % (os.path.dirname(os.path.abspath(__file__)), module, factory))
+    out = subprocess.run([sys.executable, '-W', 'ignore', '-c', script], capture_output=True, text=True, timeout=240)
+    if out.returncode != 0:
+        raise AssertionError(f'the failing set-up did not run through: {out.stderr[-2000:]}')
+    errors, left, started = json.loads(out.stdout.splitlines()[-1])
+    return errors, [tuple(p) for p in left], [tuple(p) for p in started]
 
 
 def start_xvfb(env, width, height, *options):

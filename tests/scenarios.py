@@ -277,7 +277,7 @@ def play(scenario, player):
     """Plays `scenario` on `player`, failing at the first expectation that does not hold."""
     missing = unsupported(scenario, player)
     if missing:
-        raise unittest.SkipTest(f'{type(player).__name__} cannot send the input {missing}')
+        raise unittest.SkipTest(f'{harness(player)} cannot send the input {missing}')
     player.start(scenario.deal)
     board = scenario.deal.board
     for number, step in enumerate(scenario.steps, 1):
@@ -307,15 +307,66 @@ def play(scenario, player):
             else:
                 raise TypeError(f'{where}: no such step')
         except Unsupported as missing:
-            raise unittest.SkipTest(f'{type(player).__name__} cannot play {where}: {missing}')
+            raise unittest.SkipTest(f'{harness(player)} cannot play {where}: {missing}')
+
+
+def harness(player):
+    """The name of the harness's Player (behind a Recorder too)."""
+    return type(player.player if isinstance(player, Recorder) else player).__name__
+
+
+class Recorder:
+    """A harness's player, and each input it was sent as (method, arguments...) in `sent`."""
+    INPUTS = ('start', 'click', 'keys', 'close', 'answer', 'choose', 'set_clock')
+
+    def __init__(self, player):
+        self.player, self.sent = player, []
+
+    def __getattr__(self, name):
+        value = getattr(self.player, name)
+        if name not in self.INPUTS:
+            return value
+
+        def send(*args):
+            self.sent.append((name, *args))
+            return value(*args)
+        return send
+
+
+def inputs_of(scenario):
+    """What a player is sent for `scenario`, as a Recorder keeps it (a click without the tile the
+    player reads there)."""
+    sent = [('start', scenario.deal)]
+    for step in scenario.steps:
+        if isinstance(step, Click):
+            sent.append(('click', step.cell))
+        elif isinstance(step, Keys):
+            sent.append(('keys', *step.keys))
+        elif isinstance(step, Close):
+            sent.append(('close',))
+        elif isinstance(step, Answer):
+            sent.append(('answer', step.button))
+        elif isinstance(step, Choose):
+            sent.append(('choose', step.item))
+        elif isinstance(step, Clock):
+            sent.append(('set_clock', step.deal))
+    return sent
 
 
 def add_tests(case, make_player, scenarios=SCENARIOS):
     """Adds test_<name> to the TestCase class `case` for each scenario: it plays it on the player
-    that make_player(test) makes (the test being run, for its clean-ups)."""
+    that make_player(test) makes (the test being run, for its clean-ups), and checks that what the
+    player was sent is the input of the row that the test is named after (each test its own row)."""
+    rows = {scenario.name: scenario for scenario in scenarios}
     for scenario in scenarios:
         def test(self, scenario=scenario):
-            play(scenario, make_player(self))
+            player = Recorder(make_player(self))
+            play(scenario, player)
+            row = rows[self._testMethodName[len('test_'):]]
+            sent = [(name, args[0]) if name == 'click' else (name, *args) for name, *args in player.sent]
+            if sent != inputs_of(row):
+                raise AssertionError(f'{self._testMethodName} sent {sent}, not the input of its row {row.name}: '
+                                     f'{inputs_of(row)}')
         test.__name__ = f'test_{scenario.name}'
         test.__doc__ = scenario.what
         setattr(case, test.__name__, test)

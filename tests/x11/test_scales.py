@@ -97,6 +97,18 @@ class Scales(unittest.TestCase):
         shot = session.wait_for(whole, 'the won board shows face colour', timeout=15)
         self.check_picture(shot, menu, scale, grid + edges, 'the won board')
 
+    def test_first_keys_meet_the_bindings(self):
+        """A session's first keys find the window manager's key bindings in place: openbox saw
+        the keyboard's new map (XTest's) before the session was handed over, not while Alt+F4
+        was typed (when F4 went past its binding to the window, and the dialog stayed)."""
+        session = self.session(96)
+        rebound = lambda: session.wm_log.flush() or open(session.wm_log.name).read().count('Keyboard map changed')
+        before = rebound()
+        session.x('xdotool', 'key', '--clearmodifiers', 'shift', 'Tab')
+        # A window managed after the keys: openbox has read whatever the keys made the server say.
+        self.assertTrue(session._probe_managed(timeout=20, reasons=[]), 'openbox managed no window after the keys')
+        self.assertEqual(rebound(), before, 'openbox bound its keys again on the session\'s first keys')
+
     def test_125_percent(self):
         """At Xft.dpi 120 "0" measures 16 pixels: client 512 x 542, the picture over the whole 513-pixel views."""
         self.check(120, 16)

@@ -316,12 +316,19 @@ class XSession:
             self.bus, self.bus_address = start_session_bus(self.env)
             self.env['DBUS_SESSION_BUS_ADDRESS'] = self.bus_address
         self.wm_log = open(os.path.join(self.tmp, 'openbox.log'), 'w+')
-        self.wm = subprocess.Popen(['openbox', '--sm-disable'], env=self.env,
+        # --debug: its log (in failures' messages) says what it did, the rebinding below among it.
+        self.wm = subprocess.Popen(['openbox', '--sm-disable', '--debug'], env=self.env,
                                    stdout=self.wm_log, stderr=subprocess.STDOUT)
         # openbox names itself on the root window early, and sets the work area only once it has
         # finished starting: a window mapped before then may never be managed.
         self.wait_for(lambda: '_NET_WORKAREA' in run('xprop', '-root', env=self.env, check=False),
                       'openbox did not start')
+        # The first key that XTest types makes the server's keyboard the XTest one, which clients
+        # hear as a new keyboard map: openbox lets go of its key bindings and grabs them again.
+        # A test's first keys (Alt+F4) would race that, and F4 slip past the binding to the
+        # window. So a key nobody minds is typed now; the probe below, managed after openbox has
+        # read the new map (it reads the server's news in order), has it bound again.
+        run('xdotool', 'key', 'shift', env=self.env)
         # Then prove that it manages windows: a small client must get into its client list. Now and
         # then a freshly started openbox drops the first map request it gets (that window stays
         # unmapped and unmanaged; the next client, or the same window mapped again, is managed), so

@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import deals  # noqa: E402
 import scenarios  # noqa: E402
 from browser import ENGINES, BrowserError  # noqa: E402
-from xsession import failed_set_up, marked_processes  # noqa: E402  (browser.py puts tests/x11 on the path)
+from xsession import check_nothing_left, failed_set_up, failing  # noqa: E402  (browser.py puts tests/x11 on the path)
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
 ENGINE = os.environ.get('ZORVANKA_ENGINE', 'chromium')
@@ -956,22 +956,9 @@ class FailedSetUpTest(unittest.TestCase):
     def test_nothing_outlives_a_failed_set_up(self):
         """A class whose set-up fails after its browser started leaves nothing of it running: its
         clean-up ends the driver and the browser (WebKit's Xvfb too) by their pids."""
-        class Failing(PageCase):
-            @classmethod
-            def setUpClass(cls):
-                super().setUpClass()
-                cls.started += marked_processes(cls.browser.marker)
-                raise RuntimeError('a set-up made to fail after its browser started')
-
-            def test_never_runs(self):
-                raise AssertionError('a test ran after its class\'s set-up failed')
-
-        errors, left = failed_set_up(Failing)
-        self.assertEqual(len(errors), 1, errors)
-        self.assertIn('made to fail', errors[0])
-        names = {os.path.basename(command.split()[0]) for _, command in Failing.started}
-        self.assertLessEqual(STARTED[ENGINE], names, '%s: not all that it starts was seen' % ENGINE)
-        self.assertEqual(left, [], '%s: still running after its class\'s set-up failed' % ENGINE)
+        case = failing(PageCase, lambda cls: cls.browser.marker)
+        errors, left = failed_set_up(case)
+        check_nothing_left(self, errors, left, case.started, STARTED[ENGINE], ENGINE)
 
 
 def load_tests(loader, standard, pattern):

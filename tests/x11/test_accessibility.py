@@ -7,7 +7,7 @@ import unittest
 sys.path[:0] = [os.path.dirname(__file__), os.path.join(os.path.dirname(__file__), '..')]  # xsession, deals
 import atspi_view  # noqa: E402
 from deals import DIALOG_LINES, NOON, SOLVED_DEAL  # noqa: E402
-from xsession import Game, XSession, failed_set_up_apart, marked_processes  # noqa: E402
+from xsession import Game, XSession, check_nothing_left, failed_set_up_apart, failing  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
 ACCESSIBLE = {'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'}
@@ -54,13 +54,7 @@ class Accessibility(unittest.TestCase):
 def failing_set_up():
     """Accessibility, its set-up made to fail once its session and the screen reader's connection
     have started."""
-    class Failing(Accessibility):
-        @classmethod
-        def setUpClass(cls):
-            super().setUpClass()
-            cls.started += marked_processes(cls.session.marker)
-            raise RuntimeError('a set-up made to fail after its session started')
-    return Failing
+    return failing(Accessibility, lambda cls: cls.session.marker)
 
 
 class FailedSetUp(unittest.TestCase):
@@ -68,12 +62,8 @@ class FailedSetUp(unittest.TestCase):
         """A class whose set-up fails after its X session and the screen reader's connection
         started leaves nothing running: Xvfb, openbox, the session's bus and what it started for
         the accessibility bus end by the class's clean-up."""
-        errors, left, started = failed_set_up_apart(__file__, 'failing_set_up')
-        self.assertEqual(len(errors), 1, errors)
-        self.assertIn('made to fail', errors[0])
-        names = {os.path.basename(command.split()[0]) for _, command in started}
-        self.assertLessEqual({'Xvfb', 'openbox', 'dbus-daemon'}, names, 'not all that the session starts was seen')
-        self.assertEqual(left, [], 'still running after the class\'s set-up failed')
+        check_nothing_left(self, *failed_set_up_apart(__file__, 'failing_set_up'), {'Xvfb', 'openbox', 'dbus-daemon'},
+                           'the X session')
 
 
 if __name__ == '__main__':

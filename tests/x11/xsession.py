@@ -192,6 +192,34 @@ def end_marked(marker, what):
         raise AssertionError(f'still running after {what} ended: ' + '; '.join(f'{pid} {command}' for pid, command in left))
 
 
+FAILED_ON_PURPOSE = 'a set-up made to fail once it has started what it starts'
+
+
+def failing(case, marker):
+    """A subclass of the TestCase class `case` whose set-up, once `case`'s own has run, lists the
+    processes that carry the marker marker(cls) in `started` and then fails on purpose."""
+    class Failing(case):
+        @classmethod
+        def setUpClass(cls):
+            super().setUpClass()
+            cls.started += marked_processes(marker(cls))
+            raise RuntimeError(FAILED_ON_PURPOSE)
+
+        def test_never_runs(self):
+            raise AssertionError('a test ran after its class\'s set-up failed')
+    return Failing
+
+
+def check_nothing_left(test, errors, left, started, names, what):
+    """failed_set_up()'s answer for a set-up of failing(): it failed on purpose, once, having
+    started programs of all the `names`, and nothing it started runs on."""
+    test.assertEqual(len(errors), 1, errors)
+    test.assertIn(FAILED_ON_PURPOSE, errors[0])
+    test.assertLessEqual(names, {os.path.basename(command.split()[0]) for _, command in started},
+                         f'{what}: not all that it starts was seen')
+    test.assertEqual(left, [], f'{what}: still running after its class\'s set-up failed')
+
+
 def failed_set_up(case):
     """Runs the TestCase class `case`, whose setUpClass starts processes, lists them (pid, command)
     in case.started and then fails on purpose: (the errors unittest reported as text, the

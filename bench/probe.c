@@ -13,9 +13,11 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -103,6 +105,8 @@ static int start(char** argv) {
     }
   }
   fprintf(stderr, "probe: no frame within 60 s\n");
+  kill(pid, SIGTERM); /* nothing of a failed start left running */
+  waitpid(pid, NULL, 0);
   return 1;
 }
 

@@ -96,11 +96,21 @@ def stop(pid):
     terminate(lambda: [pid] if running(pid) else [])
 
 
+RETRIES = []  # the starts the probe saw no frame of, each taken once more: (command, what it said)
+
+
 def start(env, command):
-    """(start-up ms, pid, window) as the probe sees them from outside."""
-    out = subprocess.run([PROBE, 'start', *command], env=env, capture_output=True, text=True, timeout=90, check=True)
-    ms, pid, window = out.stdout.split()
-    return float(ms), int(pid), window
+    """(start-up ms, pid, window) as the probe sees them from outside. A start whose frame the
+    probe does not see is said on stderr, recorded (RETRIES) and taken once more."""
+    for attempt in (1, 2):
+        out = subprocess.run([PROBE, 'start', *command], env=env, capture_output=True, text=True, timeout=90)
+        if out.returncode == 0:
+            ms, pid, window = out.stdout.split()
+            return float(ms), int(pid), window
+        said = out.stderr.strip() or 'exit status %d' % out.returncode
+        print(f'bench: {command[0]}: {said}' + (', once more' if attempt == 1 else ''), file=sys.stderr)
+        RETRIES.append((command[0], said))
+    raise RuntimeError(f'{command[0]} showed no frame twice: {said}')
 
 
 def frozen_clock(env, clock):
@@ -214,6 +224,7 @@ def main():
     results['response_ms'] = {name: summary(v) for name, v in response.items()}
     results['win_dialog_ms'] = summary(win)
     results['decode_ms'] = decode
+    results['probe_retries'] = RETRIES
     shutil.rmtree(session_tmp, ignore_errors=True)
     import web  # bench/web.py: the site and the page beside the peer and a plain page, in headless Chromium
     os.environ.setdefault('BENCH_BUILD', BUILD)

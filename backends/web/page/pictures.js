@@ -1,12 +1,10 @@
 // Pictures the program carries whose bytes the page fetches (the site): the module holds each
 // one's place, zeroed, and ZV_PICTURES says where ({at, size, file}). The program asks for the
-// one it paints first; the others are fetched once that board is on the screen, when the page
-// also tells the window so (the event zv-board), for whatever else should wait for the board.
+// one it paints first; the others are fetched once that board is on the screen.
 
 const awaited = new Map(ZV_PICTURES.map((p) => [p.at, {...p, state: 'absent'}]));
 let memory = null;  // the module's memory as bytes, as it is at the call (it may grow)
 const restAfter = 500;  // ms after the first board
-let boardTold = false;
 
 // Fetches the picture (once), hands its bytes to the module and has every canvas painted again.
 function fetchPicture(picture, priority) {
@@ -24,11 +22,7 @@ function fetchPicture(picture, priority) {
       repaintCanvases();
       // The rest once the board with this one is painted and a moment has passed (not competing
       // with anything the first board still fetches or paints).
-      requestAnimationFrame(() => setTimeout(() => {
-        if (!boardTold) dispatchEvent(new Event('zv-board'));
-        boardTold = true;
-        fetchTheRest();
-      }, restAfter));
+      requestAnimationFrame(() => setTimeout(fetchTheRest, restAfter));
     })
     .catch((error) => failed(String(error)));
 }

@@ -70,13 +70,21 @@ class Headless:
         return f'{what}\n--- stderr of zorvanka-headless ---\n{said[-12000:] if said else "(nothing)"}'
 
     def close(self):
+        """Ends the commands, which ends the program: it must end with 0 (a sanitizer's report at
+        the end, or a crash, fails the test), within 5 seconds."""
+        problem = None
         if self.process.poll() is None:
             try:
-                self.process.stdin.close()  # the commands' end ends the program
+                self.process.stdin.close()
                 self.process.wait(5)
             except (BrokenPipeError, subprocess.TimeoutExpired):
                 self.process.kill()
                 self.process.wait(5)
+                problem = 'the program did not end at the end of its commands'
+        if problem is None and self.process.returncode != 0:
+            problem = f'the program ended with exit code {self.process.returncode}'
+        if problem:
+            problem = self.explain(problem)
         for stream in (self.process.stdin, self.process.stdout):
             try:
                 stream.close()
@@ -86,6 +94,8 @@ class Headless:
         for path in (self.clock_file, self.shot):
             if os.path.exists(path):
                 os.unlink(path)
+        if problem:
+            raise AssertionError(problem)
 
 
 def pixel(shot, x, y):

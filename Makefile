@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 # Debian's Python, the one CMake finds too (not a pyenv or virtual environment first on PATH).
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install uninstall deb autopkgtest windows test-windows windows-dist screenshot-windows web test-web release reproducible clean
+.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install test-headless uninstall deb autopkgtest windows test-windows windows-dist screenshot-windows web test-web release reproducible clean
 
 all: build
 
@@ -26,6 +26,13 @@ run: build
 
 test: setup-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The program built on the headless back end alone (no Qt): its own tests (tests/headless).
+HEADLESS_BUILD ?= build-headless
+test-headless: setup-test
+	@cmake -S . -B $(HEADLESS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANKA_BACKEND=headless >/dev/null
+	@cmake --build $(HEADLESS_BUILD) -j $(JOBS)
+	cd $(HEADLESS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # $(call instrumented,FOLDER,OPTION,RUN): the suite configured in FOLDER with the CMake option
 # OPTION on, built, and its tests run there by RUN (ctest with the instrument's settings).
@@ -141,4 +148,4 @@ uninstall:
 
 # Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-fuzz build-deb build-autopkgtest $(DIST)
+	rm -rf $(BUILD) $(HEADLESS_BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-fuzz build-deb build-autopkgtest $(DIST)

@@ -242,7 +242,8 @@ class TMenuItemPeer {
   virtual ~TMenuItemPeer() = default;
   // At any time, also once the bar is on a form: the entry shows the new caption from then on.
   virtual void SetCaption(const TCaption& caption) = 0;
-  // Makes `item` the last entry of this item's submenu.
+  // Makes `item` the last entry of this item's submenu. The entries of a bar or a submenu are
+  // destroyed before it is: a peer must not reach an entry it was given from its own destructor.
   virtual void Add(TMenuItemPeer* item) = 0;
 };
 
@@ -275,6 +276,9 @@ class TFormPeer : public virtual TWindowPeer {
   virtual void SetFramePosition(int left, int top) = 0;
   // The window's icon (not null), drawn by `icon` at the sizes the back end asks for.
   virtual void SetIcon(TIconDrawing icon) = 0;
+  // The menu bar above the client area (null: none). A form's bar is destroyed while it is still
+  // the form's, just before the form's own peer (what a form owns goes first): the form's peer
+  // must not reach it from its destructor.
   virtual void SetMenu(TMenuBarPeer* menu) = 0;
   // Gives the program its entry on the task bar under `name` (the title bar keeps the form's
   // text); where the window system has no separate entry, names the window's own.

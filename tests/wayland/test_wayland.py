@@ -237,6 +237,17 @@ class Wayland(unittest.TestCase):
         self.click_button(game, dialog, 'Zorvanka', 'No')
         game.wait_exit(0)
 
+    def test_a_screen_reader_presses_the_buttons(self):
+        """A screen reader's press (AT-SPI's action, no pointer) slides a tile, and answers the win
+        dialog, on Wayland as on X11."""
+        game, app, window = self.start(SOLVED_DEAL)
+        atspi_view.press(atspi_view.tile(pyatspi, window, '15'))
+        self.expect_board(game, window, scenarios.SOLVED_15_OUT, 'tile 15 did not slide right')
+        atspi_view.press(atspi_view.tile(pyatspi, window, '15'))
+        dialog = atspi_view.window(pyatspi, self.session, game, app, 'Zorvanka')
+        atspi_view.press(atspi_view.tile(pyatspi, dialog, 'No'))
+        game.wait_exit(0)
+
     def test_output_of_scale_2(self):
         """On an output of scale 2 the window keeps its designed layout (416 x 440, tiles on a
         104-pixel pitch) in logical pixels, which the compositor draws at twice the size."""

@@ -179,14 +179,18 @@ class Wayland(unittest.TestCase):
                                       lambda: game.explain(f'weston shows no window "{title}"'))
         return frame[0] + FRAME_LEFT, frame[1] + FRAME_TOP
 
-    def click(self, game, title, x, y):
-        """A click of the left button at (x, y) of `game`'s window titled `title`; then the pointer
-        goes aside, off the main window (weston draws it on the screen)."""
-        left, top = self.origin(game, title)
+    def click_at(self, game, x, y):
+        """A click of the left button at (x, y) of weston's output; then the pointer goes aside, off
+        the main window, which weston draws it over."""
         main = game.session.frame(game, 'Zorvanka.') or (OUTPUT_WIDTH, 0, OUTPUT_WIDTH, 0)
         aside = 2 if main[0] > 40 else OUTPUT_WIDTH - 30  # the pointer's picture is 32 pixels square
-        game.session.x('xdotool', 'mousemove', str(left + x), str(top + y), 'click', '1', 'mousemove', str(aside), '2')
+        game.session.x('xdotool', 'mousemove', str(x), str(y), 'click', '1', 'mousemove', str(aside), '2')
         time.sleep(0.15)
+
+    def click(self, game, title, x, y):
+        """A click of the left button at (x, y) of `game`'s window titled `title`."""
+        left, top = self.origin(game, title)
+        self.click_at(game, left + x, top + y)
 
     def click_button(self, game, window, title, name):
         """A click in the middle of the showing button named `name` of the window titled `title`."""
@@ -197,9 +201,7 @@ class Wayland(unittest.TestCase):
         """A click on the close box of the frame around `game`'s window titled `title`."""
         frame = game.session.wait_for(lambda: game.session.frame(game, title),
                                       lambda: game.explain(f'weston shows no window "{title}"'))
-        game.session.x('xdotool', 'mousemove', str(frame[2] - CLOSE_BOX_FROM_RIGHT),
-                       str(frame[1] + CLOSE_BOX_MIDDLE), 'click', '1')
-        time.sleep(0.15)
+        self.click_at(game, frame[2] - CLOSE_BOX_FROM_RIGHT, frame[1] + CLOSE_BOX_MIDDLE)
 
     def key(self, game, *keys):
         """Keys typed on weston's keyboard: they go to the window it has focused."""

@@ -347,6 +347,8 @@ class TBackend {
   virtual void Run() = 0;
   // Ends the message loop once the handler that is running returns.
   virtual void Quit() = 0;
+  // The screen's density; asked for each control made, also before Initialize where a program
+  // makes controls without starting the window system (then 96 does).
   virtual int ScreenPixelsPerInch() const = 0;
   // The density the window system sizes its own controls for: the screen's where they grow with
   // it (Windows), 96 where they keep their sizes in pixels (Qt, with its own scaling off).

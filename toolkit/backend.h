@@ -52,7 +52,9 @@
 //   (TFormEvents::KeyPressed): the window system's own focus traversal must not move it. A mouse
 //   press gives the focus to a button and to the tool bar strip (the strip never takes it from
 //   Tab: the toolkit passes over it). A window that is activated again gets the focus back from
-//   the toolkit (TFormEvents::Activated). F10, and Alt pressed and let go alone, give the
+//   the toolkit (TFormEvents::Activated). A focused control that is to be hidden hands the focus
+//   to its form first (the form's SetFocus comes before the control's SetVisible(false)), so a
+//   window system that would move it on to another control never gets to. F10, and Alt pressed and let go alone, give the
 //   keyboard to the menu bar where the window system does not do it itself; the menu's keys are
 //   then the back end's (or the system's) until it is left, and the focus returns where it was.
 // - What a screen reader sees: each form's window named by its caption, and in it the controls

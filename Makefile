@@ -119,8 +119,9 @@ reproducible:
 	scripts/reproducible.sh
 
 # The web page, built with Debian's emscripten (libjpeg-turbo from Debian's source package):
-# build-web/zorvanka.html, one page that plays offline. Its tests drive it in Chromium, Firefox ESR
-# and WebKitGTK, side by side.
+# build-web/zorvanka.html, one page that plays offline, and build-web/site/, the same game as files
+# for a web server, installable (its archive build-web/zorvanka-VERSION-site.tar.xz). Their tests
+# drive them in Chromium, Firefox ESR and WebKitGTK, side by side.
 WEB_BUILD ?= build-web
 web:
 	@scripts/setup.sh web

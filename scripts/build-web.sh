@@ -1,6 +1,7 @@
 #!/bin/sh
 # make web: fetches libjpeg-turbo's source from Debian (apt-get source, once) and builds the page
-# with Debian's emscripten into DIR (default build-web/): DIR/zorvanka.html and its DIR/SHA256SUMS.
+# with Debian's emscripten into DIR (default build-web/): DIR/zorvanka.html, the site DIR/site/ (the
+# files for a web server) and its archive DIR/zorvanka-VERSION-site.tar.xz, and their DIR/SHA256SUMS.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-web}
@@ -13,6 +14,15 @@ cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake"
   -DZORVANKA_HARDEN=OFF -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
   -DBUILD_TESTING=ON -DLIBJPEG_SOURCE="$source" >/dev/null
 cmake --build "$out" -j "${JOBS:-8}"
-# What a download of the page is checked against (the README says how).
-(cd "$out" && sha256sum zorvanka.html > SHA256SUMS)
+# The site in one archive, the same bytes from the same sources: one folder zorvanka-VERSION-site/,
+# entries in name order, owned by 0:0, readable by all, all at the changelog's time.
+version=$(sed -n 's/^project(zorvanka VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+epoch=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Timestamp)
+site=zorvanka-$version-site
+rm -f "$out"/zorvanka-*-site.tar.xz
+tar -C "$out" --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
+  --mtime="@$epoch" --transform="s,^site,$site," site | xz -6 -T1 >"$out/$site.tar.xz"
+# What a download of the page or the site is checked against (the README says how).
+(cd "$out" && sha256sum zorvanka.html "$site.tar.xz" > SHA256SUMS)
 echo "$out/zorvanka.html"
+echo "$out/site/"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # make release: gathers one release of the commit into OUT/zorvanka-VERSION/ (default build-release/):
 # the source archive, the Debian source and binary packages with their .changes, the Windows zip
-# and installer, the web page, libjpeg-turbo's source as the Windows program and the page were
-# built from, the SBOM, the release manifest that names the commit, and one SHA256SUMS over them
-# all; with GPG_KEY set, signed with that key (the .dsc and .changes inline, SHA256SUMS.asc
-# detached).
+# and installer, the web page and the site's archive (its folder for a web server), libjpeg-turbo's
+# source as the Windows program and the page were built from, the SBOM, the release manifest that
+# names the commit, and one SHA256SUMS over them all; with GPG_KEY set, signed with that key (the
+# .dsc and .changes inline, SHA256SUMS.asc detached).
 #   [GPG_KEY=KEY] scripts/release.sh [OUT [DEB_DIR WIN_DIR WEB_DIR]]
 # The builds are make deb's, make windows-dist's and make web's (the Makefile runs them first).
 # Every file is the same bytes on every release of the same commit (the signatures aside). The
@@ -68,7 +68,8 @@ for dir in "$deb_dir" "$win_dir" "$web_dir"; do
   (cd "$dir" && sha256sum --quiet --check SHA256SUMS) || fail "the files in $dir are not those its SHA256SUMS lists"
   while read -r _ file; do cp "$dir/$file" "$out/"; done <"$dir/SHA256SUMS"
 done
-for file in "zorvanka_${version}_$(dpkg --print-architecture).deb" "$name-win32.zip" "$name-setup.exe" zorvanka.html; do
+for file in "zorvanka_${version}_$(dpkg --print-architecture).deb" "$name-win32.zip" "$name-setup.exe" zorvanka.html \
+            "$name-site.tar.xz"; do
   [ -f "$out/$file" ] || fail "no $file among the builds' files"
 done
 

@@ -21,6 +21,8 @@ artefacts=(
   "windows-dist  build-windows/zorvanka-${upstream}-win32.zip"
   "windows-dist  build-windows/zorvanka-${upstream}-setup.exe"
   "web           build-web/zorvanka.html"
+  "web           build-web/site/"
+  "web           build-web/zorvanka-${upstream}-site.tar.xz"
   "release       build-release/zorvanka-${upstream}/"
 )
 # A folder ("path/") stands for every file in it: the two builds must hold the same names, each

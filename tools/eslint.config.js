@@ -116,9 +116,21 @@ module.exports = [
   {files: [pageFolder + '/interface.js'], rules: {'zorvanka/zv-member': 'error'}},
   {
     files: [pageStart],
-    languageOptions: {globals: readonly(['Zv', 'ZV_WASM', 'ZV_FONT', ...runtime])},
+    languageOptions: {globals: readonly(['Zv', 'zvModule', 'zvFont', ...runtime])},
     // The runtime that follows reads Module as a var of the script (and declares it again).
     rules: {'no-var': 'off', 'no-implicit-globals': 'off'},
+  },
+  // What gives the start the module and the font (the one page's, the site's): in the script before it.
+  {
+    files: ['backends/web/sources/*.js'],
+    languageOptions: {globals: readonly(['ZV_WASM', 'ZV_FONT'])},
+    rules: {'no-implicit-globals': 'off', 'no-unused-vars': ['error', {varsIgnorePattern: '^zv(Module|Font)$'}]},
+  },
+  // The site's service worker, after the SITE its build declares.
+  {
+    files: ['backends/web/site/sw.js'],
+    languageOptions: {globals: {...globals.serviceworker, ...readonly(['SITE'])}},
+    rules: {'no-implicit-globals': 'off'},
   },
   {
     files: [library],

@@ -3,12 +3,15 @@
 emscripten made, the WebAssembly module and the window font inlined (deflated, in zlib's format, as
 base64 text: the page inflates them with the browser's DecompressionStream), under a
 Content-Security-Policy that lets the page run nothing but itself (script and style by hash, no
-connection at all).
+connection at all). With --site, the site's folder too (make_site.py): the same page with the
+module and the font as files beside it, fetched from there.
 
 The page's script is its files (page/*.js, each one concern), without their comments
 (uncommented.js), joined in the order given into the body of one function, whose result is the
 object `Zv` that library.js calls, after the constants of page_codes.def; then the start file,
-which hands the runtime its settings, and the runtime.
+which hands the runtime its settings, and the runtime. Before them all, the functions that give
+the start the module and the font: sources/carried.js (the one page's) or sources/fetched.js (the
+site's).
 The page depends on its inputs alone (no time, no path), so the same sources give the same bytes.
 """
 import argparse
@@ -22,6 +25,7 @@ import sys
 import zlib
 
 import fetched_pictures
+import make_site
 
 
 def read(path, mode='r'):
@@ -92,52 +96,83 @@ def codes_js(path):
     return ''.join('const %s = Object.freeze(%s);\n' % c for c in constants)
 
 
+def policy(script, css, own=()):
+    """The page's Content-Security-Policy: nothing but its own script and style (by their hashes),
+    WebAssembly and pictures of its own making (data: URLs); and, for each directive named in
+    `own`, the files of its own origin ('self')."""
+    sources = {
+        'default-src': ["'none'"],
+        'script-src': [digest(script), "'wasm-unsafe-eval'"],
+        'style-src': [digest(css)],
+        'img-src': ['data:'],
+    }
+    for directive in own:
+        sources.setdefault(directive, []).insert(0, "'self'")
+    sources.update({'base-uri': ["'none'"], 'form-action': ["'none'"]})
+    return '; '.join(directive + ' ' + ' '.join(values) for directive, values in sources.items())
+
+
+def filled(shell, marks, notices):
+    """The shell with each of its marks ({'@MARK@': text}, each standing once) replaced, and the
+    licence texts `notices` after the document, where the parser meets them last: with the page
+    wherever it is copied."""
+    for mark, value in marks.items():
+        if shell.count(mark) != 1:
+            sys.exit('make_page: %s must stand once in the shell' % mark)
+        shell = shell.replace(mark, value)
+    return shell.rstrip('\n') + '\n<!--\nThe licences of the third-party parts this page carries.\n\n' + notices + '\n-->\n'
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    for name in ('shell', 'style', 'codes', 'start', 'runtime', 'module', 'font', 'version', 'out'):
+    for name in ('shell', 'style', 'codes', 'start', 'carried', 'runtime', 'module', 'font', 'version', 'out'):
         parser.add_argument('--' + name, required=True)
     parser.add_argument('--notices', nargs='+', required=True,
                         help="the third-party notices the page owes, written at its end as a comment")
+    parser.add_argument('--site', help="the site's folder, written too (make_site.py)")
+    parser.add_argument('--fetched', help="the site's sources of the module and the font")
+    parser.add_argument('--worker', help="the site's service worker")
+    parser.add_argument('--icons', nargs='+', default=[], help="the manifest's icons (PNG)")
     parser.add_argument('scripts', nargs='+', help="the page's files, in order")
     args = parser.parse_args()
 
-    wasm = deflated(args.module)
-    font_data = deflated(args.font)
     # The page's own scripts as the page carries them: without their comments.
-    sources = uncommented(args.scripts + [args.start]) + [read(args.runtime)]
+    own = args.scripts + [args.start, args.carried] + ([args.fetched] if args.site else [])
+    sources = uncommented(own) + [read(args.runtime)]
     if any('</script' in text.lower() for text in sources):
         sys.exit('make_page: a script holds "</script", which would end it early')
-    body = '\n'.join([codes_js(args.codes)] + sources[:-2])
+    scripts = sources[:len(args.scripts)]
+    start, carried = sources[len(args.scripts):len(args.scripts) + 2]
+    fetched = sources[len(args.scripts) + 2] if args.site else ''
+    body = '\n'.join([codes_js(args.codes)] + scripts)
+    program = 'const Zv = (() => {\n\'use strict\';\n' + body + '})();\n\n' + start + '\n' + sources[-1] + '\n'
     notice = font_notice(args.font)
     if '*/' in notice or '</' in notice:
         sys.exit('make_page: the font\'s notices would end their comment or the script')
-    # The one page carries its pictures in its module: it fetches none.
-    script = ('\n' + fetched_pictures.table_js([]) + 'const ZV_WASM = "' + wasm + '";\n/* The window font, cut to the glyphs the page draws: ' + notice + ' */\n'
-              + 'const ZV_FONT = "' + font_data + '";\n'
-              + 'const Zv = (() => {\n\'use strict\';\n' + body + '})();\n\n'
-              + sources[-2] + '\n' + sources[-1] + '\n')
-    css = '\n' + read(args.style)
-    policy = '; '.join([
-        "default-src 'none'",
-        "script-src " + digest(script) + " 'wasm-unsafe-eval'",
-        "style-src " + digest(css),
-        "img-src data:",
-        "base-uri 'none'",
-        "form-action 'none'",
-    ])
-    page = read(args.shell)
-    for mark, value in (('@VERSION@', args.version), ('@CSP@', policy), ('@STYLE@', css), ('@SCRIPT@', script)):
-        if page.count(mark) != 1:
-            sys.exit('make_page: %s must stand once in %s' % (mark, args.shell))
-        page = page.replace(mark, value)
     notices = '\n\n'.join(read(path).rstrip('\n') for path in args.notices)
     if '-->' in notices or '--!>' in notices:
         sys.exit('make_page: a notice would end its comment')
-    # After the document, where the parser meets them last: the page's licence texts, with it
-    # wherever it is copied.
-    page = page.rstrip('\n') + '\n<!--\nThe licences of the third-party parts this page carries.\n\n' + notices + '\n-->\n'
+    # The one page carries its pictures in its module, the module and the font in itself: it fetches none.
+    script = ('\n' + fetched_pictures.table_js([]) + 'const ZV_WASM = "' + deflated(args.module)
+              + '";\n/* The window font, cut to the glyphs the page draws: ' + notice + ' */\n'
+              + 'const ZV_FONT = "' + deflated(args.font) + '";\n' + carried + '\n' + program)
+    css = '\n' + read(args.style)
+    shell = read(args.shell)
+    page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy(script, css), '@STYLE@': css,
+                          '@SCRIPT@': script, '@HEAD@': ''}, notices)
     with open(args.out, 'w', newline='\n') as f:
         f.write(page)
+    if not args.site:
+        return
+
+    # The site: the module (its pictures still inside) and the font beside the page, fetched.
+    script = '\n' + fetched_pictures.table_js([]) + fetched + '\n' + program
+    colour = make_site.desk_colour(css)
+    page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy(script, css, make_site.POLICY), '@STYLE@': css,
+                          '@SCRIPT@': script, '@HEAD@': make_site.HEAD % colour}, notices)
+    files = make_site.site_files(page, read(args.module, 'rb'), read(args.font, 'rb'),
+                                 {os.path.basename(path): read(path, 'rb') for path in args.icons}, colour)
+    make_site.write(args.site, make_site.seal(files, read(args.worker)))
 
 
 if __name__ == '__main__':

@@ -84,6 +84,11 @@ class SeleniumEngine:
                                 accessibility tree holds} for each of `names`
       errors()                  the console's errors since the last call
       requests()                the URLs asked for since the last call, or None where unknown
+      new_tab()                 a new tab of the same browser (its profile, its service workers),
+                                driven from then on
+      set_offline(offline) -> bool
+                                the network off (True) or on for the tab driven, as a browser's
+                                "offline" has it; False where the engine cannot
       close()
     Chromium and Firefox also offer set_viewport(w, h, ratio=None) (a viewport narrower than a
     window can be, and the device pixels a CSS pixel, the engine's own if None: MiniBrowser's
@@ -138,6 +143,12 @@ class SeleniumEngine:
             for m in reversed(modifiers):
                 chain.key_up(SELENIUM_KEYS[m])
         chain.perform()
+
+    def new_tab(self):
+        self.driver.switch_to.new_window('tab')
+
+    def set_offline(self, offline):
+        return False
 
     def set_clock(self, wall_ms, tick_ms):
         if getattr(self, 'clock', None) is not None:
@@ -235,6 +246,26 @@ class Browser(SeleniumEngine):
         finally:
             if not self.touch:
                 self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+
+    def set_offline(self, offline):
+        # Chromium has it per target: the tab's, and each service worker's, which makes the
+        # requests that it leaves to the network itself (a session of its own, through the tab's).
+        conditions = {'offline': offline, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1}
+        self.driver.execute_cdp_cmd('Network.enable', {})
+        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', conditions)
+        self.workers = getattr(self, 'workers', {})  # {(tab, worker): session}
+        for target in self.driver.execute_cdp_cmd('Target.getTargets', {})['targetInfos']:
+            if target['type'] != 'service_worker':
+                continue
+            key = (self.driver.current_window_handle, target['targetId'])
+            if key not in self.workers:
+                self.workers[key] = self.driver.execute_cdp_cmd(
+                    'Target.attachToTarget', {'targetId': target['targetId'], 'flatten': False})['sessionId']
+            for method, params in (('Network.enable', {}), ('Network.emulateNetworkConditions', conditions)):
+                self.messages = getattr(self, 'messages', 0) + 1
+                self.driver.execute_cdp_cmd('Target.sendMessageToTarget', {'sessionId': self.workers[key], 'message':
+                                            json.dumps({'id': self.messages, 'method': method, 'params': params})})
+        return True
 
     # A new ratio alone (the same viewport) is no news to the page under Chromium's emulation: its
     # media queries then match the new resolution, but none reports a change, nor does a resize
@@ -384,6 +415,13 @@ class Firefox:
         # BiDi's accessibility locator (role and accessible name, as Firefox's tree has them).
         return {name: self.call('accessible', 'button', name) for name in names}
 
+    def new_tab(self):
+        self.call('tab')
+
+    def set_offline(self, offline):
+        self.call('offline', offline)
+        return True
+
     def errors(self):
         return [text for level, text in self.call('console') if level == 'error']
 
@@ -513,6 +551,11 @@ class WebKit(SeleniumEngine):
         del self.preloads[handle]
         if self.source:
             self.page(self.source)
+
+    def new_tab(self):
+        # A window: MiniBrowser's new tab stays behind the first (its document hidden), where
+        # WebKitWebDriver's input never arrives.
+        self.driver.switch_to.new_window('window')
 
     def errors(self):
         return self.run('return window.zvTestErrors ? window.zvTestErrors.splice(0) : [];')

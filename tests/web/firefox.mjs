@@ -21,22 +21,28 @@ const browser = await puppeteer.launch({
   defaultViewport: {width: Number(width), height: Number(height)}, args: ['data:text/html,'],
   extraPrefsFirefox: JSON.parse(prefs || '{}'),
 });
-const page = (await browser.pages())[0] ?? await browser.newPage();
+let page = (await browser.pages())[0] ?? await browser.newPage();
 
 // The console as BiDi reports it (console calls and the browser's own errors, a refused request
 // among them). Back from the back/forward cache, Firefox sends a document's earlier entries again,
 // each with its first time stamp: an entry is kept once.
 const seen = new Set();
 let logged = [];
-const context = page.mainFrame().browsingContext;
-context.on('log', ({entry}) => {
-  const key = JSON.stringify([entry.timestamp, entry.type, entry.level, entry.text]);
-  if (seen.has(key)) return;
-  seen.add(key);
-  logged.push([entry.level, entry.text ?? '']);
-});
 let requested = [];
-page.on('request', (request) => requested.push(request.url()));
+let context;
+// The tab driven from now on: its console and its requests watched.
+function drive(tab) {
+  page = tab;
+  context = page.mainFrame().browsingContext;
+  context.on('log', ({entry}) => {
+    const key = JSON.stringify([entry.timestamp, entry.type, entry.level, entry.text]);
+    if (seen.has(key)) return;
+    seen.add(key);
+    logged.push([entry.level, entry.text ?? '']);
+  });
+  page.on('request', (request) => requested.push(request.url()));
+}
+drive(page);
 
 // A script is the body of a function of `arguments`, as WebDriver's Execute Script takes it.
 const call = (body, args) => page.evaluate(new Function(body), ...args);
@@ -74,6 +80,8 @@ const operations = {
   // history.back() rather than BiDi's traverseHistory: a page back from the back/forward cache
   // sends no load event for puppeteer to wait for; the caller waits for the page it expects.
   history: (delta) => call('history.go(arguments[0]);', [delta]).catch(() => null),
+  tab: async () => drive(await browser.newPage()),
+  offline: (enabled) => page.setOfflineMode(enabled),
   close: () => browser.close(),
 };
 

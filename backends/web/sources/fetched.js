@@ -1,0 +1,33 @@
+// The site's module and window font: files beside its page, fetched (through the site's service
+// worker, which keeps them for play offline, once it is installed).
+
+// The response for `file`, or an error that names it.
+function zvFetched(file) {
+  return fetch(file).then((response) => {
+    if (!response.ok) throw new Error(file + ': ' + response.status + ' ' + response.statusText);
+    return response;
+  });
+}
+
+// The WebAssembly module (a promise of its response), compiled as it arrives. A server that does
+// not know the type of a .wasm file would have it refused by instantiateStreaming: its body is
+// given the type here.
+function zvModule() {
+  return zvFetched('zorvanka.wasm').then((response) =>
+    response.headers.get('Content-Type') === 'application/wasm' ? response
+      : new Response(response.body, {headers: {'Content-Type': 'application/wasm'}}));
+}
+
+// The window font's bytes (a promise of an ArrayBuffer).
+function zvFont() {
+  return zvFetched('window-font.ttf').then((response) => response.arrayBuffer());
+}
+
+// The service worker, registered once the page has loaded (its install fetches the site's files
+// again, which should not compete with the page's own). Where there is none (a browser without
+// them, a private window that refuses them) the game plays on, online only.
+if ('serviceWorker' in navigator) {
+  addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('zorvanka: no play offline: ' + error));
+  });
+}

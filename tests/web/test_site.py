@@ -1,0 +1,448 @@
+"""The site (build-dir/site/) as a web server gives it: its files (the manifest, the icons, the
+service worker's list, the policy), Chromium's installability check, play offline after a first
+visit (the network off, the server stopped; a reload, a new tab), and a new build that replaces
+the whole cached set at once on a later visit, never mixed with the old one. ZORVANKA_ENGINE
+names the browser, as in test_page.py."""
+import glob
+import hashlib
+import http.server
+import json
+import os
+import re
+import socket
+import struct
+import sys
+import tarfile
+import threading
+import time
+import unittest
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import ENGINES  # noqa: E402
+from test_page import CENTRE, READ_BOARD, TILES  # noqa: E402
+
+SITE = os.path.abspath(os.environ.get('ZORVANKA_SITE', 'site'))
+PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
+SOURCE = os.environ.get('ZORVANKA_SOURCE', os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+VERSION = os.environ.get('ZORVANKA_VERSION', '')
+ENGINE = os.environ.get('ZORVANKA_ENGINE', 'chromium')
+sys.path.insert(0, os.path.join(SOURCE, 'backends', 'web'))
+import make_site  # noqa: E402
+
+# The service worker's state, read in the page: its build (the cache it answers from), the caches
+# of the site, and the digest of each file as the page gets it now (through the worker).
+WORKER_STATE = """
+const names = arguments[0];
+const registration = await navigator.serviceWorker.getRegistration();
+const digest = async (name) => {
+  const response = await fetch(name);
+  const bytes = await response.arrayBuffer();
+  const sum = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return 'sha256-' + btoa(String.fromCharCode(...sum));
+};
+const files = {};
+for (const name of names) files[name] = await digest(name);
+const marker = document.querySelector('meta[name=zv-test-build]');
+return {controlled: !!navigator.serviceWorker.controller, caches: (await caches.keys()).filter((k) => k.startsWith('zorvanka ')),
+        waiting: !!(registration && registration.waiting), files, page: marker ? marker.content : 'A'};
+"""
+# The new worker that a check for an update finds, once it has installed or failed: 'installed'
+# (waiting), 'redundant' (its install failed) or 'none'.
+UPDATE = """
+const registration = await navigator.serviceWorker.getRegistration();
+const found = new Promise((done) => registration.addEventListener('updatefound', () => done(registration.installing), {once: true}));
+await registration.update().catch(() => null);
+const worker = registration.installing || registration.waiting ||
+  await Promise.race([found, new Promise((done) => setTimeout(done, 3000, null))]);
+if (!worker) return 'none';
+while (worker.state === 'installing') await new Promise((done) => worker.addEventListener('statechange', done, {once: true}));
+return worker.state;
+"""
+# A request for a file that is not the site's, which the worker leaves to the network.
+PROBE = "return fetch('probe?' + Math.random()).then(() => 'reached', () => 'unreachable');"
+ACTIVE = """
+const worker = (await navigator.serviceWorker.ready).active;
+while (worker.state === 'activating') await new Promise((done) => worker.addEventListener('statechange', done, {once: true}));
+return worker.state;
+"""
+
+
+def async_script(body):
+    """A script for browser.run() that awaits `body` (which may use await)."""
+    return 'return (async () => {%s})();' % body
+
+
+def site_files(folder):
+    """{name: bytes} of every file in the folder."""
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), 'rb') as f:
+            files[name] = f.read()
+    return files
+
+
+def worker_site(worker):
+    """The SITE the service worker's source declares."""
+    found = re.search(r'^const SITE = (\{.*?^\});$', worker.decode('utf-8'), re.S | re.M)
+    return json.loads(found.group(1))
+
+
+def png_rows(data):
+    """The rows of an 8-bit RGBA PNG's pixels (bytes each), as make-icon.py writes it: one IDAT,
+    every row of filter 0."""
+    width, height = make_site.png_size(data)
+    at = data.index(b'IDAT')
+    raw = zlib.decompress(data[at + 4:at + 4 + struct.unpack('>I', data[at - 4:at])[0]])
+    pitch = width * 4 + 1
+    if any(raw[y * pitch] for y in range(height)):
+        raise ValueError('a row of another filter than 0')
+    return [raw[y * pitch + 1:(y + 1) * pitch] for y in range(height)]
+
+
+def policy(page):
+    """The Content-Security-Policy of a page's meta element, {directive: [sources]}."""
+    found = re.search(rb'<meta http-equiv="Content-Security-Policy" content="([^"]*)"', page)
+    return {d.split()[0]: d.split()[1:] for d in found.group(1).decode().split('; ')}
+
+
+class Server:
+    """A static web server on 127.0.0.1 at one port for its life, serving `folder` (which may be
+    changed, as a new build is published) while it runs; stopped and started again on the same
+    port, the same origin. `requests` lists the paths asked for. It answers every request whole
+    (no 304), as a server that has just been given new files might."""
+
+    def __init__(self, folder):
+        self.folder, self.requests, self.server = folder, [], None
+        with socket.socket() as probe:
+            probe.bind(('127.0.0.1', 0))
+            self.port = probe.getsockname()[1]
+        self.base = 'http://127.0.0.1:%d/' % self.port
+
+    def start(self):
+        server = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=server.folder, **kwargs)
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                server.requests.append(self.path)
+                del self.headers['If-Modified-Since']
+                super().do_GET()
+
+        class Listener(http.server.ThreadingHTTPServer):
+            # The connections it has taken, closed when it stops: a browser opens some ahead of
+            # its requests, and a stopped server answers on none.
+            def get_request(self):
+                connection, address = super().get_request()
+                server.connections.append(connection)
+                return connection, address
+
+        self.connections = []
+        self.server = Listener(('127.0.0.1', self.port), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            for connection in self.connections:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+                connection.close()
+            self.server = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+def engines(*names):
+    def mark(cls):
+        cls.engines = names or tuple(ENGINES)
+        return cls
+    return mark
+
+
+@engines('chromium')
+class SiteFilesTest(unittest.TestCase):
+    """The folder as it is published (no browser)."""
+
+    def setUp(self):
+        self.files = site_files(SITE)
+
+    def test_manifest_and_icons(self):
+        """The manifest names the game, opens it standalone from its own folder, gives the desk's
+        colour as theme and background, and icons of 192 and 512 pixels, one maskable, that are
+        those sizes; the maskable one draws only inside the circle a launcher's mask keeps."""
+        manifest = json.loads(self.files[make_site.MANIFEST])
+        for key in ('name', 'short_name', 'start_url', 'display', 'theme_color', 'background_color', 'icons'):
+            self.assertIn(key, manifest)
+        self.assertEqual((manifest['short_name'], manifest['start_url'], manifest['scope'], manifest['display']),
+                         ('Zorvanka', './', './', 'standalone'))
+        with open(os.path.join(SOURCE, 'backends', 'web', 'page.css')) as f:
+            desk = re.search(r'^html, body \{[^}]*background: (#[0-9a-f]{6})', f.read(), re.M).group(1)
+        self.assertEqual((manifest['theme_color'], manifest['background_color']), (desk, desk))
+        sizes = {}
+        for entry in manifest['icons']:
+            data = self.files.get(entry['src'])
+            self.assertIsNotNone(data, 'the icon %s is not in the site' % entry['src'])
+            self.assertEqual(entry['type'], 'image/png')
+            width, height = make_site.png_size(data)
+            self.assertEqual('%dx%d' % (width, height), entry['sizes'], entry['src'])
+            sizes.setdefault(entry['purpose'], set()).add(width)
+            rows = png_rows(data)
+            colours = {row[x:x + 4] for row in rows for x in range(0, len(row), 4)}
+            self.assertGreater(len(colours), 4, '%s is not a drawing' % entry['src'])
+            if entry['purpose'] == 'maskable':
+                # Outside the circle a mask keeps, one opaque colour: the drawing is all inside it.
+                fill = rows[0][:4]
+                outside = [(x, y) for y in range(height) for x in range(width)
+                           if (x + 0.5 - width / 2) ** 2 + (y + 0.5 - height / 2) ** 2 > (0.4 * width) ** 2
+                           and rows[y][x * 4:x * 4 + 4] != fill]
+                self.assertEqual((fill[3], outside[:5]), (255, []), '%s draws outside the circle of 80 %%' % entry['src'])
+        self.assertTrue({192, 512} <= sizes.get('any', set()), sizes)
+        self.assertIn('maskable', sizes)
+
+    def test_worker_keeps_every_file(self):
+        """The service worker names every other file of the folder with its digest, and its build
+        is the digest of them all: a build that differs in one file is another build."""
+        site = worker_site(self.files[make_site.WORKER])
+        others = {name: data for name, data in self.files.items() if name != make_site.WORKER}
+        self.assertEqual(sorted(site['files']), sorted(others))
+        for name, data in others.items():
+            self.assertEqual(site['files'][name], make_site.integrity(data), name)
+        changed = dict(others, **{'index.html': others['index.html'] + b'\n'})
+        with open(os.path.join(SOURCE, 'backends', 'web', 'site', 'sw.js')) as f:
+            worker = f.read()
+        self.assertNotEqual(worker_site(make_site.seal(changed, worker)[make_site.WORKER])['build'], site['build'])
+
+    def test_policy_and_places(self):
+        """The site's page has the one page's policy but for its own files where it needs them
+        (the manifest's icons, its module and font, its worker, its manifest); every place it
+        names is relative (the site works from any folder) and no path of the build machine."""
+        with open(PAGE, 'rb') as f:
+            page = policy(f.read())
+        site = policy(self.files['index.html'])
+        for directive in ('script-src', 'style-src'):  # each its own hashes
+            self.assertEqual(len(site.pop(directive)), len(page.pop(directive)), directive)
+        wanted = dict(page, **{'img-src': ["'self'", 'data:'], 'connect-src': ["'self'"], 'worker-src': ["'self'"],
+                               'manifest-src': ["'self'"]})
+        self.assertEqual(site, wanted)
+        for name in ('index.html', make_site.MANIFEST, make_site.WORKER):
+            text = self.files[name]
+            self.assertNotRegex(text, rb'(https?:)?//[a-z0-9.-]+\.[a-z]{2,}/|(src|href)="/|"src": "/', name)
+            for path in (SOURCE, os.path.dirname(SITE)):
+                self.assertNotIn(path.encode(), text, name)
+
+    def test_archive_holds_the_folder(self):
+        """The release's site archive holds the folder as it is, in one folder named for the version."""
+        archives = glob.glob(os.path.join(os.path.dirname(SITE), 'zorvanka-*-site.tar.xz'))
+        if not archives:
+            self.skipTest('no site archive beside %s (scripts/build-web.sh makes it, after the build)' % SITE)
+        with tarfile.open(archives[0]) as archive:
+            members = {m.name: m for m in archive.getmembers()}
+            top = 'zorvanka-%s-site' % VERSION
+            self.assertEqual(sorted(members), sorted([top] + [top + '/' + name for name in self.files]))
+            for name, data in self.files.items():
+                member = members[top + '/' + name]
+                self.assertEqual((member.uid, member.gid, member.mode), (0, 0, 0o644), name)
+                self.assertEqual(archive.extractfile(member).read(), data, name)
+
+
+class SiteCase(unittest.TestCase):
+    engines = ()
+
+    def setUp(self):
+        self.browser = ENGINES[ENGINE]()
+
+    def tearDown(self):
+        try:
+            self.assertEqual(self.browser.errors(), [], '%s: the console shows errors' % ENGINE)
+        finally:
+            self.browser.close()
+
+    def run_js(self, script, *args):
+        return self.browser.run(script, *args)
+
+    def wait(self, predicate, what, timeout=15.0):
+        end = time.monotonic() + timeout
+        while True:
+            try:
+                value = predicate()
+            except Exception as error:  # a page between documents
+                value, last = None, error
+            else:
+                last = value
+            if value:
+                return value
+            if time.monotonic() > end:
+                self.fail('%s: waited %g s for %s; last saw %r' % (ENGINE, timeout, what, last))
+            time.sleep(0.05)
+
+    def cells(self):
+        """{cell: caption} of the visible tiles."""
+        return {(top - 24) // 104 * 4 + left // 104: text for left, top, text in self.run_js(READ_BOARD)}
+
+    def plays(self, what):
+        """The board shows, and a click on a tile next to the gap slides it there."""
+        self.wait(lambda: len(self.cells()) == 15 and self.run_js('return document.fonts.status') == 'loaded',
+                  'the board %s' % what)
+        cells = self.cells()
+        gap = (set(range(16)) - set(cells)).pop()
+        tile = next(c for c in (gap - 4, gap + 4, gap - 1, gap + 1)
+                    if 0 <= c < 16 and (c // 4 == gap // 4 or c % 4 == gap % 4))
+        index = self.run_js('return %s.findIndex((b) => b.textContent === arguments[0])' % TILES, cells[tile])
+        self.browser.click_at(*self.run_js(CENTRE, '.zv-client > button.zv-button', index))
+        self.wait(lambda: self.cells().get(gap) == cells[tile], 'tile %s to slide into the gap %s' % (cells[tile], what))
+
+    def visit(self, server):
+        """A first visit: the board, then the service worker active with the whole set kept."""
+        self.browser.goto(server.base)
+        self.plays('on the first visit')
+        self.assertEqual(self.wait(lambda: self.run_js(async_script(ACTIVE)), 'the service worker'), 'activated')
+
+    def state(self, names):
+        return self.run_js(async_script(WORKER_STATE), names)
+
+
+@engines('chromium')
+class InstallTest(SiteCase):
+    def test_installable(self):
+        """Served from 127.0.0.1, Chromium finds nothing missing to install the site, and the site
+        asked for nothing but its own files."""
+        with Server(SITE) as server:
+            self.visit(server)
+            errors = self.browser.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})['installabilityErrors']
+            self.assertEqual(errors, [])
+            manifest = self.browser.driver.execute_cdp_cmd('Page.getAppManifest', {})
+            self.assertEqual((manifest['url'], manifest['errors']), (server.base + make_site.MANIFEST, []))
+            own = {'/' + name for name in os.listdir(SITE)} | {'/'}
+            self.assertEqual(sorted(set(server.requests) - own), [])
+
+
+@engines()
+class OfflineTest(SiteCase):
+    def test_offline(self):
+        """After a first visit, with the network off and with the server stopped, a reload and a
+        new tab show the board and play, all from the kept set: nothing reaches the server."""
+        with Server(SITE) as server:
+            self.visit(server)
+            names = sorted(worker_site(site_files(SITE)[make_site.WORKER])['files'])
+            kept = self.state(names)
+            self.assertEqual(kept['files'], worker_site(site_files(SITE)[make_site.WORKER])['files'])
+            for condition in ('the network off', 'the server stopped'):
+                for way in ('reload', 'new tab'):
+                    with self.subTest(condition=condition, way=way):
+                        if condition == 'the network off' and not self.browser.set_offline(False):
+                            self.skipTest('%s has no way to turn the network off under its driver' % ENGINE)
+                        if way == 'new tab':
+                            self.browser.new_tab()
+                        if condition == 'the network off':
+                            self.browser.set_offline(True)
+                        else:
+                            server.stop()
+                        asked = len(server.requests)
+                        if way == 'reload':
+                            self.browser.reload()
+                        else:
+                            self.browser.goto(server.base)
+                        self.plays('after a %s with %s' % (way, condition))
+                        self.assertTrue(self.run_js('return !!navigator.serviceWorker.controller'))
+                        # Nothing reaches the server, and nothing could: a file that is not the site's,
+                        # which the worker leaves to the network, is not there.
+                        self.assertEqual(self.run_js(PROBE), 'unreachable', 'the network is not off')
+                        self.browser.errors()  # the failed probe's report
+                        self.assertEqual(server.requests[asked:], [], 'requests reached the server')
+                        if condition == 'the network off':
+                            self.browser.set_offline(False)
+                        else:
+                            server.start()
+
+
+@engines()
+class UpdateTest(SiteCase):
+    def test_new_build_replaces_the_whole_set(self):
+        """Two builds published one after the other at the same place: while a page of the first
+        is open (or reloaded) every file it gets is the first build's, even when the server holds
+        the second build's worker beside the first build's files (an upload halfway: that install
+        fails); on a later visit every file is the second build's, and only its cache is kept."""
+        import tempfile
+        a = site_files(SITE)
+        with open(os.path.join(SOURCE, 'backends', 'web', 'site', 'sw.js')) as f:
+            worker = f.read()
+        # The second build: another page (marked), another module (a custom section of its own).
+        b = {name: data for name, data in a.items() if name != make_site.WORKER}
+        b['index.html'] = b['index.html'].replace(b'<head>', b'<head>\n<meta name="zv-test-build" content="B">', 1)
+        payload = bytes([len(b'zorvanka-test')]) + b'zorvanka-test' + b'B'
+        b['zorvanka.wasm'] += b'\x00' + bytes([len(payload)]) + payload
+        b = make_site.seal(b, worker)
+        halfway = dict(a, **{make_site.WORKER: b[make_site.WORKER]})
+        digests = {build: worker_site(files[make_site.WORKER]) for build, files in (('A', a), ('B', b))}
+        names = sorted(digests['A']['files'])
+        with tempfile.TemporaryDirectory(prefix='zv-site-') as tmp:
+            folders = {}
+            for build, files in (('A', a), ('B', b), ('halfway', halfway)):
+                folders[build] = os.path.join(tmp, build)
+                make_site.write(folders[build], files)
+            server = Server(folders['A'])
+            with server:
+                self.visit(server)
+            cache = {build: 'zorvanka %s %s' % (server.base, digests[build]['build']) for build in digests}
+
+            def expect(build, kept, what):
+                """The page and every file it gets are of `build`, and the caches those of `kept`."""
+                shown = self.state(names)
+                self.assertEqual(shown['page'], build, '%s: the page shown' % what)
+                self.assertEqual(sorted(shown['caches']), sorted(cache[k] for k in kept), '%s: the caches kept' % what)
+                wrong = [name for name in names if shown['files'][name] != digests[build]['files'][name]]
+                self.assertEqual(wrong, [], '%s: files not of build %s' % (what, build))
+
+            # Halfway, the new worker fails its install and leaves no cache; whole, it waits, its set kept.
+            for published, outcome, kept in (('halfway', 'redundant', 'A'), ('B', 'installed', 'AB')):
+                with self.subTest(published=published):
+                    server.folder = folders[published]
+                    with server:
+                        self.browser.reload()
+                        self.plays('reloaded with %s published' % published)
+                        self.assertEqual(self.run_js(async_script(UPDATE)), outcome, 'the new worker')
+                        expect('A', kept, 'reloaded with %s published, its worker %s' % (published, outcome))
+                        self.plays('with %s published, its worker %s' % (published, outcome))
+            with self.subTest(published='B', visit='later'):
+                server.folder = folders['B']
+                with server:
+                    # The tab leaves the site (its last page of build A) and comes back.
+                    self.browser.goto('about:blank')
+                    self.browser.goto(server.base)
+                    self.wait(lambda: self.run_js("return document.querySelector('meta[name=zv-test-build]') !== null"),
+                              'the second build\'s page on the later visit')
+                    self.plays('on the later visit')
+                    self.wait(lambda: self.state(names)['caches'] == [cache['B']], 'the first build\'s cache gone')
+                    expect('B', 'B', 'the later visit')
+                self.browser.reload()
+                self.plays('the second build, reloaded with the server stopped')
+
+
+def load_tests(loader, standard, pattern):
+    if ENGINE not in ENGINES:
+        raise SystemExit('test_site: no engine %r (ZORVANKA_ENGINE is one of %s)' % (ENGINE, ', '.join(ENGINES)))
+    suite = unittest.TestSuite()
+    for value in list(globals().values()):
+        if isinstance(value, type) and issubclass(value, unittest.TestCase) and ENGINE in getattr(value, 'engines', ()):
+            suite.addTests(loader.loadTestsFromTestCase(value))
+    return suite
+
+
+if __name__ == '__main__':
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main()

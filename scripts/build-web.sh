@@ -14,14 +14,8 @@ cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake"
   -DZORVANKA_HARDEN=OFF -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
   -DBUILD_TESTING=ON -DLIBJPEG_SOURCE="$source" >/dev/null
 cmake --build "$out" -j "${JOBS:-8}"
-# The site in one archive, the same bytes from the same sources: one folder zorvanka-VERSION-site/,
-# entries in name order, owned by 0:0, readable by all, all at the changelog's time.
-version=$(sed -n 's/^project(zorvanka VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-epoch=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Timestamp)
-site=zorvanka-$version-site
-rm -f "$out"/zorvanka-*-site.tar.xz
-tar -C "$out" --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
-  --mtime="@$epoch" --transform="s,^site,$site," site | xz -6 -T1 >"$out/$site.tar.xz"
+version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+site=zorvanka-${version%-*}-site
 # What a download of the page or the site is checked against (the README says how).
 (cd "$out" && sha256sum zorvanka.html "$site.tar.xz" > SHA256SUMS)
 echo "$out/zorvanka.html"

@@ -123,7 +123,7 @@ module.exports = [
   // What gives the start the module and the font (the one page's, the site's): in the script before it.
   {
     files: ['backends/web/sources/*.js'],
-    languageOptions: {globals: readonly(['ZV_WASM', 'ZV_FONT'])},
+    languageOptions: {globals: readonly(['ZV_WASM', 'ZV_FONT', 'ZV_PICTURES'])},
     rules: {'no-implicit-globals': 'off', 'no-unused-vars': ['error', {varsIgnorePattern: '^zv(Module|Font)$'}]},
   },
   // The site's service worker, after the SITE its build declares.

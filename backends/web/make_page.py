@@ -133,6 +133,8 @@ def main():
     parser.add_argument('--fetched', help="the site's sources of the module and the font")
     parser.add_argument('--worker', help="the site's service worker")
     parser.add_argument('--icons', nargs='+', default=[], help="the manifest's icons (PNG)")
+    parser.add_argument('--pictures', nargs='+', default=[],
+                        help="the pictures the site's page fetches rather than its module carrying them")
     parser.add_argument('scripts', nargs='+', help="the page's files, in order")
     args = parser.parse_args()
 
@@ -165,13 +167,17 @@ def main():
     if not args.site:
         return
 
-    # The site: the module (its pictures still inside) and the font beside the page, fetched.
-    script = '\n' + fetched_pictures.table_js([]) + fetched + '\n' + program
+    # The site: the module, the font and the pictures beside the page, fetched (the pictures' places
+    # in the module zeroed, filled when they come).
+    pictures = {'pictures/' + os.path.basename(path): read(path, 'rb') for path in args.pictures}
+    module, table = fetched_pictures.split(read(args.module, 'rb'), pictures)
+    script = '\n' + fetched_pictures.table_js(table) + fetched + '\n' + program
     colour = make_site.desk_colour(css)
     page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy(script, css, make_site.POLICY), '@STYLE@': css,
                           '@SCRIPT@': script, '@HEAD@': make_site.HEAD % colour}, notices)
-    files = make_site.site_files(page, read(args.module, 'rb'), read(args.font, 'rb'),
+    files = make_site.site_files(page, module, read(args.font, 'rb'),
                                  {os.path.basename(path): read(path, 'rb') for path in args.icons}, colour)
+    files.update(pictures)
     make_site.write(args.site, make_site.seal(files, read(args.worker)))
 
 

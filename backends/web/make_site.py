@@ -1,7 +1,8 @@
 """The site: the files of the web build for any static web server (make_page.py writes them into
 build-dir/site/): the page index.html, the program's files beside it, the web app manifest with its
-icons, and the service worker that keeps the whole set for play offline. Its file list is the one
-dict site_files() returns; seal() adds the worker, which names each file with its digest."""
+icons, the pictures, and the service worker that keeps the whole set for play offline. Its file
+list is the one dict site_files() returns, with the pictures make_page.py adds; seal() adds the
+worker, which names each file with its digest."""
 import base64
 import hashlib
 import json
@@ -53,8 +54,9 @@ def manifest(colour, icons):
 
 
 def site_files(page, module, font, icons, colour):
-    """The site's files but its worker, {name: bytes}: the page, the program's module and font,
-    the manifest and its icons ({name: PNG bytes}, the apple-touch-icon of HEAD among them)."""
+    """The site's files but its worker and the pictures (make_page.py adds them), {name: bytes}: the
+    page, the program's module and font, the manifest and its icons ({name: PNG bytes}, the
+    apple-touch-icon of HEAD among them)."""
     if 'icon-192.png' not in icons:
         raise SystemExit('make_site: no icon-192.png, the home screen\'s icon')
     return dict({'index.html': page.encode('utf-8'), 'zorvanka.wasm': module, 'window-font.ttf': font,
@@ -81,5 +83,6 @@ def write(folder, files):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     for name in sorted(files):
+        os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(files[name])

@@ -47,6 +47,11 @@ for (let i = 0; i < row.length; i += 4) seen.add((row[i] << 16) | (row[i + 1] <<
 return seen.size;"""
 
 
+# Whether every picture the page fetches has come (the resource timing of each).
+PICTURES_COME = """return ZV_PICTURES.every((p) =>
+  performance.getEntriesByName(new URL(p.file, location.href).href).some((e) => e.responseEnd > 0));"""
+
+
 class HeldSite:
     """A folder served over HTTP on 127.0.0.1 that holds the answers to the paths `held` picks
     until release(path) (or the end); `requests` lists the paths asked for, in order."""
@@ -139,6 +144,9 @@ class SiteTest(PageCase):
         d.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': True})
         # A first visit each time: what a service worker keeps would answer in the server's place.
         d.execute_cdp_cmd('Network.setBypassServiceWorker', {'bypass': True})
+        # And none registered: its install, after the board, fetches the site again, from a held
+        # server that may be gone by then (test_site.py tests the worker).
+        cls.browser.preload('delete Navigator.prototype.serviceWorker;')
 
     def test_frame_painted_while_the_module_arrives(self):
         """With the module held at the server, the page has painted the frame of its markup."""
@@ -150,6 +158,8 @@ class SiteTest(PageCase):
             self.assertEqual(d.execute_script(STAND_IN), 1, 'the frame of the markup is not shown')
             site.release('/zorvanka.wasm')
             self.wait(lambda: d.execute_script(TILES_SHOWN), 'the board once the module has come')
+            # Every picture come (those after the board too) before the server goes.
+            self.wait(lambda: d.execute_script(PICTURES_COME), 'the pictures after the board')
         d.get('about:blank')
 
     def test_only_the_dealt_picture_before_the_board(self):

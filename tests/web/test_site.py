@@ -60,6 +60,9 @@ if (!worker) return 'none';
 while (worker.state === 'installing') await new Promise((done) => worker.addEventListener('statechange', done, {once: true}));
 return worker.state;
 """
+# The build whose page shows (the second build's is marked), once the page has loaded.
+BUILT = """return document.readyState === 'complete' &&
+  (document.querySelector('meta[name=zv-test-build]') ? 'B' : 'A');"""
 # A request for a file that is not the site's, which the worker leaves to the network.
 PROBE = "return fetch('probe?' + Math.random()).then(() => 'reached', () => 'unreachable');"
 ACTIVE = """
@@ -75,12 +78,13 @@ def async_script(body):
 
 
 def site_files(folder):
-    """{name: bytes} of every file in the folder."""
+    """{name: bytes} of every file in the folder and its folders, by its path relative to it."""
     files = {}
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), 'rb') as f:
-            files[name] = f.read()
-    return files
+    for top, _, names in os.walk(folder):
+        for name in names:
+            with open(os.path.join(top, name), 'rb') as f:
+                files[os.path.relpath(os.path.join(top, name), folder)] = f.read()
+    return dict(sorted(files.items()))
 
 
 def worker_site(worker):
@@ -239,11 +243,15 @@ class SiteFilesTest(unittest.TestCase):
         wanted = dict(page, **{'img-src': ["'self'", 'data:'], 'connect-src': ["'self'"], 'worker-src': ["'self'"],
                                'manifest-src': ["'self'"]})
         self.assertEqual(site, wanted)
+        manifest = json.loads(self.files[make_site.MANIFEST])
+        places = (re.findall(rb'\b(?:src|href)="([^"]*)"', self.files['index.html'])
+                  + [manifest[key].encode() for key in ('id', 'start_url', 'scope')]
+                  + [icon['src'].encode() for icon in manifest['icons']]
+                  + [name.encode() for name in worker_site(self.files[make_site.WORKER])['files']])
+        self.assertEqual([p for p in places if not p.startswith(b'data:') and re.match(rb'[a-z]+:|/', p)], [])
         for name in ('index.html', make_site.MANIFEST, make_site.WORKER):
-            text = self.files[name]
-            self.assertNotRegex(text, rb'(https?:)?//[a-z0-9.-]+\.[a-z]{2,}/|(src|href)="/|"src": "/', name)
             for path in (SOURCE, os.path.dirname(SITE)):
-                self.assertNotIn(path.encode(), text, name)
+                self.assertNotIn(path.encode(), self.files[name], name)
 
     def test_archive_holds_the_folder(self):
         """The release's site archive holds the folder as it is, in one folder named for the version."""
@@ -253,7 +261,8 @@ class SiteFilesTest(unittest.TestCase):
         with tarfile.open(archives[0]) as archive:
             members = {m.name: m for m in archive.getmembers()}
             top = 'zorvanka-%s-site' % VERSION
-            self.assertEqual(sorted(members), sorted([top] + [top + '/' + name for name in self.files]))
+            folders = {top} | {top + '/' + os.path.dirname(name) for name in self.files if '/' in name}
+            self.assertEqual(sorted(members), sorted(folders | {top + '/' + name for name in self.files}))
             for name, data in self.files.items():
                 member = members[top + '/' + name]
                 self.assertEqual((member.uid, member.gid, member.mode), (0, 0, 0o644), name)
@@ -327,7 +336,7 @@ class InstallTest(SiteCase):
             self.assertEqual(errors, [])
             manifest = self.browser.driver.execute_cdp_cmd('Page.getAppManifest', {})
             self.assertEqual((manifest['url'], manifest['errors']), (server.base + make_site.MANIFEST, []))
-            own = {'/' + name for name in os.listdir(SITE)} | {'/'}
+            own = {'/' + name for name in site_files(SITE)} | {'/'}
             self.assertEqual(sorted(set(server.requests) - own), [])
 
 
@@ -421,11 +430,21 @@ class UpdateTest(SiteCase):
             with self.subTest(published='B', visit='later'):
                 server.folder = folders['B']
                 with server:
-                    # The tab leaves the site (its last page of build A) and comes back.
-                    self.browser.goto('about:blank')
-                    self.browser.goto(server.base)
-                    self.wait(lambda: self.run_js("return document.querySelector('meta[name=zv-test-build]') !== null"),
-                              'the second build\'s page on the later visit')
+                    # The tab leaves the site (its last page of build A) and comes back: the
+                    # waiting worker takes over once the browser has let the old page go, which
+                    # may come a moment after the next visit has started. Each visit shows one
+                    # build whole.
+                    end = time.monotonic() + 15
+                    while True:
+                        self.browser.goto('about:blank')
+                        self.browser.goto(server.base)
+                        self.wait(lambda: self.run_js(BUILT), 'the page')
+                        build = self.run_js(BUILT)
+                        if build == 'B' or time.monotonic() > end:
+                            break
+                        expect('A', 'AB', 'a visit before the second build took over')
+                        time.sleep(0.5)
+                    self.assertEqual(build, 'B', 'the page of a visit once the first build\'s page is gone')
                     self.plays('on the later visit')
                     self.wait(lambda: self.state(names)['caches'] == [cache['B']], 'the first build\'s cache gone')
                     expect('B', 'B', 'the later visit')

@@ -23,11 +23,19 @@ function zvFont() {
   return zvFetched('window-font.ttf').then((response) => response.arrayBuffer());
 }
 
-// The service worker, registered once the page has loaded (its install fetches the site's files
-// again, which should not compete with the page's own). Where there is none (a browser without
-// them, a private window that refuses them) the game plays on, online only.
+// The service worker, registered once the page has loaded and has every picture it fetches (the
+// others come after the first board): its install fetches the site's files again, which must not
+// stand in the way of what the first board needs. Where there is none (a browser without them, a
+// private window that refuses them) the game plays on, online only.
 if ('serviceWorker' in navigator) {
   addEventListener('load', () => {
-    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('zorvanka: no play offline: ' + error));
+    const awaited = new Set(ZV_PICTURES.map((picture) => new URL(picture.file, location.href).href));
+    const observer = new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) awaited.delete(entry.name);
+      if (awaited.size) return;
+      observer.disconnect();
+      navigator.serviceWorker.register('sw.js').catch((error) => console.warn('zorvanka: no play offline: ' + error));
+    });
+    observer.observe({type: 'resource', buffered: true});
   });
 }

@@ -128,6 +128,8 @@ def main():
          ['libjpeg-turbo', 'mingw-w64-runtime', 'GCC-runtime', 'pictures'], []),
         ('zorvanka.html', 'page', 'the web page',
          ['libjpeg-turbo', 'Liberation-Sans', 'emscripten-runtime', 'musl', 'pictures'], []),
+        (f'{name}-{up}-site.tar.xz', 'site', 'the web site',
+         ['libjpeg-turbo', 'Liberation-Sans', 'emscripten-runtime', 'musl', 'pictures'], []),
     ]
     packages, relationships = [], []
     for filename, ident, what, contains, depends in artefacts:

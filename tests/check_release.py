@@ -114,7 +114,7 @@ class Release(unittest.TestCase):
         for name in (self.name + '.tar.xz', f'zorvanka_{self.version}.dsc', f'zorvanka_{self.upstream}.orig.tar.xz',
                      f'zorvanka_{self.version}.debian.tar.xz', f'zorvanka_{self.version}_{arch}.deb',
                      f'zorvanka_{self.version}_{arch}.changes', f'{self.name}-win32.zip', f'{self.name}-setup.exe',
-                     'zorvanka.html', f'{self.name}.spdx.json', 'RELEASE', 'SHA256SUMS'):
+                     'zorvanka.html', f'{self.name}-site.tar.xz', f'{self.name}.spdx.json', 'RELEASE', 'SHA256SUMS'):
             self.assertIn(name, self.files)
         self.assertEqual(digest(self.archive), digest(self.path(f'zorvanka_{self.upstream}.orig.tar.xz')),
                          'the Debian source\'s .orig.tar.xz is not the source archive')
@@ -237,7 +237,7 @@ class Release(unittest.TestCase):
         arch = run('dpkg', '--print-architecture').strip()
         deb = f'zorvanka_{self.version}_{arch}.deb'
         self.assertEqual(set(artefacts), {self.name + '.tar.xz', deb, f'{self.name}-win32.zip',
-                                          f'{self.name}-setup.exe', 'zorvanka.html'})
+                                          f'{self.name}-setup.exe', 'zorvanka.html', f'{self.name}-site.tar.xz'})
         for filename, p in artefacts.items():
             self.assertIn(p['SPDXID'], described, f'{filename} not described by the document')
             self.assertEqual(p['checksums'], [{'algorithm': 'SHA256', 'checksumValue': digest(self.path(filename))}],

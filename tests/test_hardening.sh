@@ -4,6 +4,8 @@
 # is not executable, which hardening-check does not look at.
 set -eu
 bin=$1
+# hardening-check reads readelf's English words: in another language it finds no known ELF type.
+export LC_ALL=C
 # Control-flow protection (IBT and shadow stack) is left out: the linker marks a program with it
 # only when every object it links is marked, and Debian 12's C start files (Scrt1.o, crti.o) are not.
 hardening-check --nocfprotection "$bin"

@@ -105,4 +105,7 @@ class IconFiles(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    unittest.main(argv=sys.argv[:1])
+    sys.dont_write_bytecode = True  # the source tree stays as it is
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)
+    counted.main(argv=sys.argv[:1])

@@ -3,7 +3,8 @@ and any device pixel density show the whole window (smaller where it would not f
 tile under 44 CSS pixels; on a touch screen larger where it fits, in the middle of the screen),
 the picture at the device's pixels under the whole board, after every change of the device's
 ratio too; taps that act at once, on targets of a finger's size; and the page passes axe-core's
-rules with the board, the open menu, the dialog and the end page."""
+rules with the board, the open menu, the dialog and the end page. (A touch screen's targets, in
+Chromium and Firefox: test_page.py's FingerTest.)"""
 import contextlib
 import os
 import sys
@@ -15,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import deals  # noqa: E402
 from browser import Browser  # noqa: E402
+from targets import TAP_REACH, TARGETS  # noqa: E402
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
 AXE = os.environ.get('ZORVANKA_AXE', os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
@@ -86,58 +88,6 @@ SMALLEST = {False: 44 / 105, True: 44 / 104}
 # A touch screen at the narrowest fit, where every target is at its smallest; the window across it whole.
 NARROWEST = Screen('touch screen 183 x 300, the narrowest fit', 183, 300, 2, True)
 
-# The tap targets that `groups` ([name, selector] each) select and the page shows, each as [its
-# name, the side of the largest square of CSS pixels of the viewport where a tap (at any pixel's
-# middle) reaches it and no other target, whether all of what it draws (but the 2 pixels of its
-# edge, where a tile shares its border with the next one) reaches it too, its rectangle]: every
-# pixel's middle near a target hit-tested once.
-TAP_REACH = """
-const [groups] = arguments;
-const targets = [];
-for (const [name, selector] of groups)
-  document.querySelectorAll(selector).forEach((e, i) => {
-    const r = e.getBoundingClientRect();
-    if (r.width > 0 && r.height > 0 && e.checkVisibility()) targets.push({name: name + ' ' + (i + 1), e, r});
-  });
-const index = new Map(targets.map((t, i) => [t.e, i]));
-const w = document.documentElement.clientWidth, h = window.innerHeight;
-// Only the pixels within 50 of a target: no target reaches farther than a finger's width.
-const near = (f, g, edge) => Math.max(0, Math.min(edge, Math.floor(f(...targets.map((t) => g(t.r))))));
-const [x0, y0] = [near(Math.min, (r) => r.left - 50, w), near(Math.min, (r) => r.top - 50, h)];
-const [x1, y1] = [near(Math.max, (r) => r.right + 50, w), near(Math.max, (r) => r.bottom + 50, h)];
-const owner = new Int16Array(w * h).fill(-1);
-for (let y = y0; y < y1; y++)
-  for (let x = x0; x < x1; x++)
-    for (let e = document.elementFromPoint(x + 0.5, y + 0.5); e; e = e.parentElement)
-      if (index.has(e)) {
-        owner[y * w + x] = index.get(e);
-        break;
-      }
-const square = new Int16Array(w * h), best = targets.map(() => 0);
-for (let y = 0; y < h; y++)
-  for (let x = 0; x < w; x++) {
-    const t = owner[y * w + x], at = y * w + x;
-    if (t < 0) continue;
-    square[at] = x && y && owner[at - w] === t && owner[at - 1] === t && owner[at - w - 1] === t
-      ? 1 + Math.min(square[at - w], square[at - 1], square[at - w - 1]) : 1;
-    best[t] = Math.max(best[t], square[at]);
-  }
-return targets.map((t, i) => {
-  let own = true;
-  for (let y = Math.max(0, Math.ceil(t.r.top + 2)); y < Math.min(h, Math.floor(t.r.bottom - 2)); y++)
-    for (let x = Math.max(0, Math.ceil(t.r.left + 2)); x < Math.min(w, Math.floor(t.r.right - 2)); x++)
-      if (owner[y * w + x] !== i) own = false;
-  return [t.name, best[i], own, [t.r.left, t.r.top, t.r.width, t.r.height].map(Math.round)];
-});
-"""
-# The tap targets of each state of the page, as [name, selector, the least side of a square of its own].
-TARGETS = {
-    'the board': (('tile', '.zv-client > button.zv-button', 44), ('frame box', '.zv-window .zv-box', 24),
-                  ('menu bar entry', '.zv-menubar > .zv-menuitem', 24)),
-    'the open menu': (('frame box', '.zv-window .zv-box', 24), ('menu bar entry', '.zv-menubar > .zv-menuitem', 24),
-                      ('menu item', '.zv-menu > .zv-menuitem', 24)),
-    'the win dialog': (('dialog button', 'dialog .zv-dialog-button', 44), ('dialog close box', 'dialog .zv-box', 24)),
-}
 # The client area's canvas at the points given (device pixels), as [r, g, b] each.
 CANVAS_AT = """
 const canvas = document.querySelector('.zv-surface'), ctx = canvas.getContext('2d');
@@ -330,33 +280,6 @@ class FitTest(unittest.TestCase):
                               v.id + ': ' + v.nodes.map((n) => n.target.join(' ') + ' ' + (n.failureSummary || '')).join('; '))),
                               (e) => done(['axe failed: ' + e]));""")
                         self.assertEqual(violations, [], 'axe-core with %s' % state)
-
-    def test_finger_targets(self):
-        """On a touch screen, at the narrowest fit and on a phone, a tap reaches every tile and
-        the dialog's buttons over a square of 44 CSS pixels of their own, the frame's boxes, the
-        menu bar's entry and the menu's items over 24 (WCAG 2.2's target size); no target takes
-        any of what another draws."""
-        with self.solved():
-            for screen in (NARROWEST, SCREENS[0]):
-                screen.apply(self.driver)
-                self.open()
-                if screen is NARROWEST:
-                    self.assertAlmostEqual(self.geometry()['client'][2] - self.geometry()['client'][0],
-                                           416 * SMALLEST[True], 2, 'the window is not at its narrowest')
-                for state, reach in self.states():
-                    with self.subTest(screen=screen.name, state=state):
-                        reach()
-                        self.settled()
-                        groups = TARGETS[state]
-                        reached = self.driver.execute_script(TAP_REACH, [[name, selector] for name, selector, _ in groups])
-                        least = {name: side for name, _, side in groups}
-                        self.assertEqual(len([r for r in reached if r[0].startswith('tile')]),
-                                         15 if state == 'the board' else 0)
-                        small = [r for r in reached if r[1] < least[r[0].rsplit(' ', 1)[0]]]
-                        self.assertEqual(small, [], 'targets a finger cannot hit (name, side of its own square, '
-                                                    'drawn part all its own, rectangle)')
-                        self.assertEqual([r for r in reached if not r[2]], [], 'targets that another covers')
-                        self.assertGreaterEqual(len(reached), {'the board': 18, 'the open menu': 5, 'the win dialog': 3}[state])
 
     def test_mouse_targets_as_drawn(self):
         """With a mouse the targets are as the desktop program draws them: at the narrowest fit

@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import deals  # noqa: E402
 import scenarios  # noqa: E402
+from targets import TAP_REACH, TARGETS  # noqa: E402
 from browser import ENGINES, BrowserError  # noqa: E402
 from xsession import check_nothing_left, failed_set_up, failing  # noqa: E402  (browser.py puts tests/x11 on the path)
 
@@ -193,6 +194,28 @@ class PageCase(unittest.TestCase):
         expected = [[tuple(raw[(y * size + x) * 4:(y * size + x) * 4 + 4]) for x in range(size)] for y in range(size)]
         wrong = sum(a != b for row, want in zip(shown, expected) for a, b in zip(row, want))
         self.assertEqual(wrong, 0, f'pixels of the {size} px icon not the drawing\'s')
+
+    # The client area's canvas: its CSS width, the device's ratio, its backing store, and its
+    # colours at the points given.
+    CANVAS = """
+        const canvas = document.querySelector('.zv-surface'), ctx = canvas.getContext('2d');
+        return [canvas.getBoundingClientRect().width, window.devicePixelRatio, canvas.width, canvas.height,
+                arguments[0].map(([x, y]) => [...ctx.getImageData(x, y, 1, 1).data.slice(0, 3)])];"""
+
+    def wait_drawn(self, d):
+        """Waits (5 s at most) for the client area's canvas to have the device's pixels at `d`
+        device pixels a CSS pixel and to hold picture1.jpg drawn at them (within 1 of the
+        program's resampling); its [CSS width, device ratio, backing width, height]."""
+        backing = [round(416 * d), round(440 * d)]
+        expected = deals.drawn_board(deals.pictures()[0], d, backing, steps=6)
+
+        def drawn():
+            shown = self.run_js(self.CANVAS, [point for point, _ in expected])
+            worst = (max(max(abs(a - b) for a, b in zip(c, e)) for c, (_, e) in zip(shown[4], expected))
+                     if shown[2:4] == backing else 255)
+            return shown[:4] + [worst]
+        return self.wait(lambda: (lambda s: s[:4] if s[4] <= 1 else None)(drawn()),
+                         'the canvas at %g device pixels a CSS pixel (it shows %s)' % (d, drawn()), timeout=5)
 
     def dialog(self):
         return self.run_js("""
@@ -706,6 +729,66 @@ class DenseScreenTest(PageCase):
         self.check_title_bar_icon()
 
 
+# A touch screen: Chromium's emulation of one, Firefox's pointer set as a finger's. WebKitGTK takes
+# its pointer from the machine alone, and its Xvfb has no touch screen.
+@engines('chromium', 'firefox')
+class FingerTest(PageCase):
+    options = {'touch': True}
+    # The window's designed size with the desk's margins, and the least scale on a touch screen.
+    DESIGNED, SMALLEST = (434, 529), 44 / 104
+
+    def test_finger_targets(self):
+        """On a touch screen, at the narrowest fit and on a phone, a tap reaches every tile and
+        the dialog's buttons over a square of 44 CSS pixels of their own, the frame's boxes, the
+        menu bar's entry and the menu's items over 24 (WCAG 2.2's target size); no target takes
+        any of what another draws."""
+        states = (('the board', lambda: None), ('the open menu', lambda: self.click('.zv-menubar > .zv-menuitem')),
+                  ('the win dialog', lambda: (self.click('.zv-menubar > .zv-menuitem'), self.click_tile(0),
+                                              self.wait(self.dialog, 'the win dialog'))))
+        try:
+            for width, height in ((183, 300), (320, 568)):  # 183 x 300: the window at its narrowest
+                self.browser.set_viewport(width, height, 2)
+                self.open(deals.SOLVED_DEAL)
+                self.assertTrue(self.run_js("return matchMedia('(pointer: coarse)').matches"), 'no touch screen')
+                if width == 183:
+                    self.assertAlmostEqual(self.run_js("return document.querySelector('.zv-client').getBoundingClientRect().width"),
+                                           416 * self.SMALLEST, delta=0.05, msg='the window is not at its narrowest')
+                for state, reach in states:
+                    with self.subTest(screen=(width, height), state=state):
+                        reach()
+                        groups = TARGETS[state]
+                        reached = self.run_js(TAP_REACH, [[name, selector] for name, selector, _ in groups])
+                        least = {name: side for name, _, side in groups}
+                        self.assertEqual(len([r for r in reached if r[0].startswith('tile')]),
+                                         15 if state == 'the board' else 0)
+                        self.assertEqual([r for r in reached if r[1] < least[r[0].rsplit(' ', 1)[0]]], [],
+                                         'targets a finger cannot hit (name, side of its own square, '
+                                         'drawn part all its own, rectangle)')
+                        self.assertEqual([r for r in reached if not r[2]], [], 'targets that another covers')
+                        self.assertGreaterEqual(len(reached), {'the board': 18, 'the open menu': 5, 'the win dialog': 3}[state])
+        finally:
+            self.browser.set_viewport(900, 760, self.scale)
+
+    def test_placed_for_the_screen(self):
+        """On a phone or a tablet, upright and on its side, the window stands in the middle of
+        the screen, grown or shrunk to as large as fits, drawn at the device's pixels."""
+        try:
+            for width, height, ratio in ((360, 640, 3), (844, 390, 3), (768, 1024, 2), (1024, 768, 2)):
+                with self.subTest(screen=(width, height)):
+                    self.browser.set_viewport(width, height, ratio)
+                    self.open()
+                    scale = min(width / self.DESIGNED[0], height / self.DESIGNED[1])
+                    shown = self.wait_drawn(ratio * scale)
+                    self.assertAlmostEqual(shown[0], 416 * scale, delta=0.05)
+                    left, top, right, bottom = self.run_js(
+                        "const r = document.querySelector('.zv-window').getBoundingClientRect();"
+                        "return [r.left, r.top, innerWidth - r.right, innerHeight - r.bottom];")
+                    self.assertAlmostEqual(left, right, delta=1, msg='the window is not in the middle across')
+                    self.assertAlmostEqual(top, bottom, delta=1, msg='the window is not in the middle down')
+        finally:
+            self.browser.set_viewport(900, 760, self.scale)
+
+
 # WebKitGTK's ratio is GDK_SCALE's, fixed when MiniBrowser starts: it cannot change in a visit.
 @engines('chromium', 'firefox')
 class RatioTest(PageCase):
@@ -713,19 +796,12 @@ class RatioTest(PageCase):
     # monitor, then with the viewport, as the browser's zoom changes both.
     STEPS = ((2, 900, 760), (1.5, 900, 760), (3, 900, 760), (1, 900, 760),
              (2, 450, 380), (1.25, 720, 608), (3, 300, 253), (1, 900, 760))
-    # The client area's canvas, its CSS size and backing store, and its colours at the points given.
-    CANVAS = """
-        const canvas = document.querySelector('.zv-surface'), ctx = canvas.getContext('2d');
-        return [canvas.getBoundingClientRect().width, window.devicePixelRatio, canvas.width, canvas.height,
-                arguments[0].map(([x, y]) => [...ctx.getImageData(x, y, 1, 1).data.slice(0, 3)])];"""
-
     def test_ratio_changes_in_one_visit(self):
         """The device's ratio changes again and again in one visit, alone and with the viewport:
         after each change the client area's canvas has the device's pixels for the size the
         window is shown at, and holds the picture drawn anew at them (within 1 of the program's
         resampling), not stretched from the earlier ratio."""
         self.open()
-        picture = deals.pictures()[0]
         try:
             for ratio, width, height in self.STEPS:
                 with self.subTest(ratio=ratio, viewport=(width, height)):
@@ -733,17 +809,7 @@ class RatioTest(PageCase):
                         self.skipTest('%s reports no change of the ratio alone to the page (see browser.py)' % ENGINE)
                     self.browser.set_viewport(width, height, ratio)
                     scale = max(min(1, width / 434, height / 529), 44 / 105)
-                    d = ratio * scale
-                    backing = [round(416 * d), round(440 * d)]
-
-                    def drawn():
-                        expected = deals.drawn_board(picture, d, backing, steps=6)
-                        shown = self.run_js(self.CANVAS, [point for point, _ in expected])
-                        worst = (max(max(abs(a - b) for a, b in zip(c, e)) for c, (_, e) in zip(shown[4], expected))
-                                 if shown[2:4] == backing else 255)
-                        return shown[:4] + [worst]
-                    shown = self.wait(lambda: (lambda s: s if s[4] <= 1 else None)(drawn()),
-                                      'the canvas at %g device pixels a CSS pixel (%s)' % (d, drawn()), timeout=5)
+                    shown = self.wait_drawn(ratio * scale)
                     self.assertAlmostEqual(shown[0], 416 * scale, delta=0.05)
                     self.assertEqual(shown[1], ratio)
         finally:

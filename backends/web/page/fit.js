@@ -21,15 +21,20 @@ function fit() {
   el.style.zoom = '';
   if (!form.minimised || !form.designed) form.designed = [el.offsetWidth, el.offsetHeight];
   const [width, height] = form.designed;
-  const across = document.documentElement.clientWidth, down = window.innerHeight;
-  let scale = Math.min(across / (width + 2 * deskMargin[0]), down / (height + 2 * deskMargin[1]));
-  if (!touchScreen.matches) scale = Math.min(1, scale);
   const sides = buttonSides(form);
-  if (sides.length) scale = Math.max(scale, smallestTarget / Math.min(...sides));
-  el.style.zoom = scale === 1 ? '' : String(scale);
-  el.style.setProperty('--zv-zoom', String(scale));
-  desk.style.padding = scale === 1 ? '' : deskMargin[1] * scale + 'px ' + deskMargin[0] * scale + 'px';
-  fitScale = scale;
+  // Once more where the window at its new size brought the page's scroll bar or took it away (it
+  // takes from the viewport's width): then the fit that holds with it or without it.
+  for (let pass = 0; pass < 2; pass++) {
+    const across = document.documentElement.clientWidth, down = window.innerHeight;
+    let scale = Math.min(across / (width + 2 * deskMargin[0]), down / (height + 2 * deskMargin[1]));
+    if (!touchScreen.matches) scale = Math.min(1, scale);
+    if (sides.length) scale = Math.max(scale, smallestTarget / Math.min(...sides));
+    el.style.zoom = scale === 1 ? '' : String(scale);
+    el.style.setProperty('--zv-zoom', String(scale));
+    desk.style.padding = scale === 1 ? '' : deskMargin[1] * scale + 'px ' + deskMargin[0] * scale + 'px';
+    fitScale = scale;
+    if (document.documentElement.clientWidth === across) break;
+  }
   if (dialog) fitDialog(dialog.el, dialog.buttons);
   if (ratio() !== fittedRatio) {
     fittedRatio = ratio();
@@ -65,14 +70,14 @@ function buttonSides(form) {
   });
 }
 // The dialog at the window's scale; on a touch screen at least at the scale that puts the
-// middles of its buttons a finger's width apart, so that each has a square of its own to be
-// tapped in (page.css draws it).
+// middles of its buttons a finger's width apart (and a pixel, for where the squares meet at a
+// fraction of one), so that each has a square of its own to be tapped in (page.css draws it).
 function fitDialog(el, buttons) {
   let scale = fitScale;
   if (touchScreen.matches) {
     const lefts = buttons.map((b) => parseFloat(b.style.left)).sort((a, b) => a - b);
     for (let i = 1; i < lefts.length; i++)
-      if (lefts[i] > lefts[i - 1]) scale = Math.max(scale, smallestTarget / (lefts[i] - lefts[i - 1]));
+      if (lefts[i] > lefts[i - 1]) scale = Math.max(scale, (smallestTarget + 1) / (lefts[i] - lefts[i - 1]));
   }
   el.style.zoom = scale === 1 ? '' : String(scale);
   el.style.setProperty('--zv-zoom', String(scale));

@@ -3,14 +3,20 @@ menu, the end page, reload, Back and Forward) with the page's clock set from out
 before its own script runs, in a time zone other than UTC. ZORVANKA_ENGINE names the browser:
 chromium (the default), firefox or webkit (see browser.py); each test class runs in every engine
 that can run it, and says why where one cannot."""
+import base64
 import functools
 import http.server
+import io
 import os
+import re
 import subprocess
 import sys
 import threading
 import time
 import unittest
+import zlib
+
+from fontTools.ttLib import TTFont
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -1011,6 +1017,66 @@ class NetworkTest(PageCase):
             self.assertEqual(blocked, ['refused', False, ['connect-src', 'img-src', 'script-src-elem']])
             self.assertEqual(site.requests, ['/' + os.path.basename(PAGE)])
             self.browser.errors()  # the refusals are reported there, as they should be
+
+
+# Every text of the page (hidden ones too: a menu's items before it opens), with the font family
+# list of the element that draws it, and the page's fonts with their state. Not the document's
+# title (the browser's own font draws it) nor what <noscript> holds (without scripts the page has
+# no window font: it is loaded by the page's script).
+PAGE_TEXTS = """
+const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), texts = [];
+for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+  const e = n.parentElement;
+  if (n.data.trim() && !['SCRIPT', 'STYLE', 'NOSCRIPT'].includes(e.tagName)) texts.push([n.data, getComputedStyle(e).fontFamily]);
+}
+return {texts, fonts: [...document.fonts].map((f) => [f.family, f.status])};
+"""
+
+
+@engines()
+class WindowFontTest(PageCase):
+    def test_every_text_in_the_window_font(self):
+        """Every text the page shows (the board, the open menu, the dialog in Russian, the end
+        page, the notice of a browser without WebAssembly) is drawn in the window font the page
+        carries, loaded, and that font holds a glyph for each of its characters: no fallback."""
+        with open(PAGE, encoding='utf-8') as f:
+            carried = re.search(r'const ZV_FONT = "([^"]*)"', f.read())
+        self.assertIsNotNone(carried, 'the page carries no window font (ZV_FONT)')
+        glyphs = TTFont(io.BytesIO(zlib.decompress(base64.b64decode(carried.group(1))))).getBestCmap()
+        seen = {}
+
+        def read(state):
+            shown = self.wait(lambda: (lambda s: ['ZvWindowFont', 'loaded'] in s['fonts'] and s)(self.run_js(PAGE_TEXTS)),
+                              'the window font loaded with %s' % state)
+            for text, family in shown['texts']:
+                self.assertEqual(family.split(',')[0].strip().strip('"'), 'ZvWindowFont',
+                                 '%s: %r is drawn in %s' % (state, text, family))
+                seen.setdefault(state, set()).update(text)
+
+        self.win()
+        read('the dialog')
+        self.keys('n')
+        self.wait(self.ended, 'the end page after No')
+        read('the end page')
+        self.open()
+        read('the board')
+        self.click('.zv-menubar > .zv-menuitem')
+        read('the open menu')
+        self.keys('Escape')
+        script = self.browser.preload('delete globalThis.WebAssembly;')
+        try:
+            self.browser.goto('file://' + self.browser.page(PAGE))
+            self.wait(lambda: self.run_js("return !document.getElementById('zv-notice').hidden"), 'the notice')
+            read('the notice without WebAssembly')
+        finally:
+            self.browser.unpreload(script)
+        self.browser.errors()  # the runtime's own report of what it lacks
+        missing = {state: ''.join(sorted(c for c in chars if ord(c) not in glyphs and c not in '\n\t'))
+                   for state, chars in seen.items()}
+        self.assertEqual({state: chars for state, chars in missing.items() if chars}, {},
+                         'characters the window font has no glyph for')
+        self.assertTrue({'\u0416', '7', '\u00d7'} <= set().union(*seen.values()), 'the texts read lack the dialog\'s, '
+                        'the tiles\' or the close box\'s: %s' % seen)
 
 
 # What each engine starts, by the names of the programs (the first word of their command lines).

@@ -2,7 +2,7 @@
 """Remakes docs/web-chromium.png: the page's window in headless Chromium as it opens on the
 midnight deal over the second picture, as the desktop screenshots show it; with --phone,
 docs/web-phone.png: the whole screen of a phone 360 x 640 CSS pixels wide, at 3 device pixels a
-CSS pixel, with the window fitted to it.
+CSS pixel, a touch screen, with the window fitted to it in the middle.
 
 usage: screenshot.py [--phone] PAGE OUT.png"""
 import os
@@ -16,7 +16,7 @@ DAY_MS = 20446 * 86400 * 1000  # 2026-12-24, 00:00:00.000 UTC: the midnight deal
 
 
 def main(page, out, phone=False):
-    with Browser(width=700, height=800) as browser:
+    with Browser(width=700, height=800, touch=phone) as browser:
         if phone:
             browser.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                                            {'width': 360, 'height': 640, 'deviceScaleFactor': 3, 'mobile': True})
@@ -27,6 +27,8 @@ def main(page, out, phone=False):
                 break
             time.sleep(0.01)
         browser.driver.execute_script('document.activeElement.blur(); document.querySelector(".zv-client > button").focus();')
+        browser.driver.execute_async_script(  # the fit and the paint done
+            'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));')
         box = browser.driver.execute_script(
             "const r = document.querySelector('.zv-window').getBoundingClientRect();"
             "return [r.left, r.top, r.width, r.height];")

@@ -719,12 +719,12 @@ class ScaleTest(PageCase):
         self.assertLessEqual(worst, 1, 'the picture lies under the whole board, resampled as at a desktop scale')
 
     def test_title_bar_icon(self):
-        """The title bar's icon at 1.5 device pixels a CSS pixel: drawn at 24 x 24."""
+        """The title bar's icon at 1.5 device pixels a CSS pixel (2 in WebKitGTK): drawn at 24 x 24
+        (32 x 32)."""
         self.open()
         self.check_title_bar_icon()
 
 
-@engines('chromium', 'firefox')
 class DenseScreenTest(PageCase):
     scale = 3.0
 

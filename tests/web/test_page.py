@@ -188,11 +188,14 @@ class PageCase(unittest.TestCase):
         raw = base64.b64decode(data)
         return css, [[tuple(raw[(y * w + x) * 4:(y * w + x) * 4 + 4]) for x in range(w)] for y in range(h)]
 
-    def check_title_bar_icon(self):
-        """The title bar's icon, 16 CSS pixels square, is the icon drawn at the device's pixels."""
-        size = round(16 * self.scale)
+    def check_title_bar_icon(self, ratio=None, zoom=1):
+        """The title bar's icon, 16 CSS pixels square (times the window's `zoom`), is the icon drawn
+        at the device's pixels for it (`ratio` device pixels a CSS pixel; the page's own scale)."""
+        size = round(16 * (ratio or self.scale) * zoom)
+        self.wait(lambda: len(self.title_bar_icon()[1]) == size, f'the title bar\'s icon at {size} x {size}', timeout=5)
         css, shown = self.title_bar_icon()
-        self.assertEqual(css, [16, 16])
+        for side in css:
+            self.assertAlmostEqual(side, 16 * zoom, delta=0.05)
         self.assertEqual((len(shown[0]) if shown else 0, len(shown)), (size, size), 'the icon has the device pixels')
         # The drawing itself, at that size, from the build's zorvanka-icon (PAM, R, G, B, A).
         drawn = subprocess.run([os.environ['ZORVANKA_ICON_TOOL'], str(size)], capture_output=True, check=True).stdout
@@ -819,6 +822,8 @@ class RatioTest(PageCase):
                     shown = self.wait_drawn(ratio * scale)
                     self.assertAlmostEqual(shown[0], 416 * scale, delta=0.05)
                     self.assertEqual(shown[1], ratio)
+                    # The title bar's icon drawn anew at the new device pixels too.
+                    self.check_title_bar_icon(ratio, scale)
         finally:
             self.browser.set_viewport(900, 760, self.scale)
 

@@ -13,11 +13,14 @@ import sys
 ENTRY = re.compile(r'^\d+/\d+ Test: (?P<name>.+?)\n.*?^Output:\n-+\n(?P<output>.*?)^<end of output>\n'
                    r'.*?^-+\n(?P<status>[^\n]*)\n', re.S | re.M)
 SKIP = re.compile(r'^SKIPPED (.+)$', re.M)
+COUNTS = re.compile(r'^counted: (\d+ passed, \d+ skipped, \d+ failed)$', re.M)
 
 
 def entries(log):
-    """(suite, status line, [skipped case and reason]) of each test in a CTest log's text."""
-    return [(m['name'], m['status'].strip(), SKIP.findall(m['output'])) for m in ENTRY.finditer(log)]
+    """(suite, status line, [skipped case and reason], its counts or None) of each test in a CTest
+    log's text."""
+    return [(m['name'], m['status'].strip(), SKIP.findall(m['output']), (COUNTS.findall(m['output']) or [None])[-1])
+            for m in ENTRY.finditer(log)]
 
 
 def summary(builds):
@@ -31,14 +34,14 @@ def summary(builds):
             continue
         with open(path, encoding='utf-8', errors='replace') as f:
             found = entries(f.read())
-        for suite, status, skipped in found:
+        for suite, status, skipped, counts in found:
             if not skipped:
                 continue
             state = 'failed' if 'Failed' in status else 'skipped'
             suites += 1
             failed += state == 'failed'
             cases += len(skipped)
-            lines.append(f'{build}: {suite} ({state}): {len(skipped)} skipped')
+            lines.append(f'{build}: {suite} ({state}): {counts or str(len(skipped)) + " skipped"}')
             lines += [f'    {case}' for case in skipped]
     lines.append(f'skips: {cases} cases skipped in {suites} suites' + (f' ({failed} of them failed)' if failed else ''))
     return lines

@@ -92,7 +92,8 @@ class Counted(unittest.TestCase):
             for case, count in expected[kind].items():
                 with self.subTest(suite=f'{kind}_{case}'):
                     state = 'skipped' if case == 'skip' else 'failed'
-                    self.assertRegex(self.skips, rf'{kind}_{case} \({state}\): {count} skipped\n(    .*\n)*    .*: {reason}\n')
+                    self.assertRegex(self.skips, rf'{kind}_{case} \({state}\): \d+ passed, {count} skipped, \d+ failed\n'
+                                                 rf'(    .*\n)*    .*: {reason}\n')
         total = sum(sum(expected[kind].values()) for kind in self.kinds())
         self.assertIn(f'skips: {total} cases skipped in {3 * len(self.kinds())} suites ({2 * len(self.kinds())} of them failed)',
                       self.skips)

@@ -45,7 +45,11 @@ const digest = async (name) => {
 const files = {};
 for (const name of names) files[name] = await digest(name);
 const marker = document.querySelector('meta[name=zv-test-build]');
-return {controlled: !!navigator.serviceWorker.controller, caches: (await caches.keys()).filter((k) => k.startsWith('zorvanka ')),
+const kept = {};
+for (const key of (await caches.keys()).filter((k) => k.startsWith('zorvanka '))) {
+  kept[key] = (await (await caches.open(key)).keys()).map((r) => new URL(r.url).pathname.slice(1)).sort();
+}
+return {controlled: !!navigator.serviceWorker.controller, caches: Object.keys(kept), kept,
         waiting: !!(registration && registration.waiting), files, page: marker ? marker.content : 'A'};
 """
 # The new worker that a check for an update finds, once it has installed or failed: 'installed'
@@ -66,7 +70,9 @@ BUILT = """return document.readyState === 'complete' &&
 # A request for a file that is not the site's, which the worker leaves to the network.
 PROBE = "return fetch('probe?' + Math.random()).then(() => 'reached', () => 'unreachable');"
 ACTIVE = """
-const worker = (await navigator.serviceWorker.ready).active;
+const registration = await Promise.race([navigator.serviceWorker.ready, new Promise((done) => setTimeout(done, 10000, null))]);
+if (!registration) return 'no worker registered within 10 s';
+const worker = registration.active;
 while (worker.state === 'activating') await new Promise((done) => worker.addEventListener('statechange', done, {once: true}));
 return worker.state;
 """
@@ -304,9 +310,12 @@ class SiteCase(unittest.TestCase):
         return {(top - 24) // 104 * 4 + left // 104: text for left, top, text in self.run_js(READ_BOARD)}
 
     def plays(self, what):
-        """The board shows, and a click on a tile next to the gap slides it there."""
+        """The board shows, with no notice of a failure, and a click on a tile next to the gap
+        slides it there."""
         self.wait(lambda: len(self.cells()) == 15 and self.run_js('return document.fonts.status') == 'loaded',
                   'the board %s' % what)
+        self.assertEqual(self.run_js("const n = document.getElementById('zv-notice'); return n.hidden ? null : n.textContent;"),
+                         None, '%s: the page says it failed %s' % (ENGINE, what))
         cells = self.cells()
         gap = (set(range(16)) - set(cells)).pop()
         tile = next(c for c in (gap - 4, gap + 4, gap - 1, gap + 1)
@@ -350,6 +359,7 @@ class OfflineTest(SiteCase):
             names = sorted(worker_site(site_files(SITE)[make_site.WORKER])['files'])
             kept = self.state(names)
             self.assertEqual(kept['files'], worker_site(site_files(SITE)[make_site.WORKER])['files'])
+            self.assertEqual(list(kept['kept'].values()), [names], 'the one cache does not hold every file')
             for condition in ('the network off', 'the server stopped'):
                 for way in ('reload', 'new tab'):
                     with self.subTest(condition=condition, way=way):
@@ -414,6 +424,8 @@ class UpdateTest(SiteCase):
                 shown = self.state(names)
                 self.assertEqual(shown['page'], build, '%s: the page shown' % what)
                 self.assertEqual(sorted(shown['caches']), sorted(cache[k] for k in kept), '%s: the caches kept' % what)
+                self.assertEqual([k for k, held in shown['kept'].items() if held != names], [],
+                                 '%s: caches that do not hold every file' % what)
                 wrong = [name for name in names if shown['files'][name] != digests[build]['files'][name]]
                 self.assertEqual(wrong, [], '%s: files not of build %s' % (what, build))
 

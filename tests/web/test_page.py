@@ -797,6 +797,20 @@ class FingerTest(PageCase):
         finally:
             self.browser.set_viewport(900, 760, self.scale)
 
+    def test_notice_on_the_screen(self):
+        """On a phone, where the program stops in play (the runtime's abort), the notice that
+        says so shows on the screen, not below the window that stands in the middle of it."""
+        try:
+            self.browser.set_viewport(360, 640, 3)
+            self.open()
+            self.run_js("Module.onAbort('stopped on purpose');")
+            bottom = self.wait(lambda: self.run_js(
+                "const n = document.getElementById('zv-notice'); return !n.hidden && n.getBoundingClientRect().bottom;"),
+                'the notice')
+            self.assertLessEqual(bottom, 640, 'the notice is below the screen')
+        finally:
+            self.browser.set_viewport(900, 760, self.scale)
+
 
 # WebKitGTK's ratio is GDK_SCALE's, fixed when MiniBrowser starts: it cannot change in a visit.
 @engines('chromium', 'firefox')

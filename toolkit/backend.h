@@ -211,8 +211,8 @@ class TWindowPeer {
   virtual void SetFont(const TFont& font) = 0;
   // The window takes the keyboard focus (a form: its client area, no control inside it).
   virtual void SetFocus(TFocusReason reason) = 0;
-  // The keyboard focus is on this window or on one inside it (a form's: on its client area
-  // itself, no control inside).
+  // The keyboard focus is on this window or on one inside it. The toolkit asks it of its controls
+  // only, to find the focused one; a form's answer is not read.
   virtual bool HasFocus() const = 0;
   // Asks for the part `rect` of the client area to be painted again, through Paint once the
   // message loop gets to it.

@@ -325,10 +325,13 @@ class SiteCase(unittest.TestCase):
         self.wait(lambda: self.cells().get(gap) == cells[tile], 'tile %s to slide into the gap %s' % (cells[tile], what))
 
     def visit(self, server):
-        """A first visit: the board, then the service worker active with the whole set kept."""
+        """A first visit: the board, then the service worker active with the whole set kept; the
+        site asked for nothing but its own files."""
         self.browser.goto(server.base)
         self.plays('on the first visit')
         self.assertEqual(self.wait(lambda: self.run_js(async_script(ACTIVE)), 'the service worker'), 'activated')
+        own = {'/' + name for name in site_files(server.folder)} | {'/'}
+        self.assertEqual(sorted(set(server.requests) - own), [], 'requests for files not the site\'s')
 
     def state(self, names):
         return self.run_js(async_script(WORKER_STATE), names)
@@ -347,6 +350,34 @@ class InstallTest(SiteCase):
             self.assertEqual((manifest['url'], manifest['errors']), (server.base + make_site.MANIFEST, []))
             own = {'/' + name for name in site_files(SITE)} | {'/'}
             self.assertEqual(sorted(set(server.requests) - own), [])
+
+
+# From the page: an image, a script of the page's own making and a connection to `base` (another
+# origin), each refused by the policy, and what the policy reported.
+REFUSED = """
+const base = arguments[0], seen = [];
+document.addEventListener('securitypolicyviolation', (e) => seen.push(e.effectiveDirective));
+const image = new Image();
+image.src = base + 'icon-192.png';
+document.body.append(image);
+const script = document.createElement('script');
+script.textContent = 'window.zvInjected = true;';
+document.body.append(script);
+return fetch(base + 'manifest.webmanifest').then(() => 'fetched', () => 'refused').then((fetched) =>
+  new Promise((done) => setTimeout(() => done([fetched, !!window.zvInjected, seen.sort()]), 300)));
+"""
+
+
+@engines()
+class PolicyTest(SiteCase):
+    def test_policy_in_force(self):
+        """The site's page, which fetches its own files, refuses a connection and an image from
+        another origin (another port of 127.0.0.1) and a script that is not its own."""
+        with Server(SITE) as server, Server(SITE) as other:
+            self.visit(server)
+            self.assertEqual(self.run_js(REFUSED, other.base), ['refused', False, ['connect-src', 'img-src', 'script-src-elem']])
+            self.assertEqual(other.requests, [], 'requests reached the other origin')
+            self.browser.errors()  # the refusals are reported there, as they should be
 
 
 @engines()

@@ -175,9 +175,8 @@ def main():
     colour = make_site.desk_colour(css)
     page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy(script, css, make_site.POLICY), '@STYLE@': css,
                           '@SCRIPT@': script, '@HEAD@': make_site.HEAD % colour}, notices)
-    files = make_site.site_files(page, module, read(args.font, 'rb'),
+    files = make_site.site_files(page, module, read(args.font, 'rb'), pictures,
                                  {os.path.basename(path): read(path, 'rb') for path in args.icons}, colour)
-    files.update(pictures)
     make_site.write(args.site, make_site.seal(files, read(args.worker)))
 
 

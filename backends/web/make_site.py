@@ -1,8 +1,8 @@
 """The site: the files of the web build for any static web server (make_page.py writes them into
 build-dir/site/): the page index.html, the program's files beside it, the web app manifest with its
 icons, the pictures, and the service worker that keeps the whole set for play offline. Its file
-list is the one dict site_files() returns, with the pictures make_page.py adds; seal() adds the
-worker, which names each file with its digest."""
+list is the one dict site_files() returns; seal() adds the worker, which names each file with its
+digest."""
 import base64
 import hashlib
 import json
@@ -53,14 +53,14 @@ def manifest(colour, icons):
     }, indent=2) + '\n'
 
 
-def site_files(page, module, font, icons, colour):
-    """The site's files but its worker and the pictures (make_page.py adds them), {name: bytes}: the
-    page, the program's module and font, the manifest and its icons ({name: PNG bytes}, the
-    apple-touch-icon of HEAD among them)."""
+def site_files(page, module, font, pictures, icons, colour):
+    """The site's files but its worker, {name: bytes}: the page, the program's module, its font
+    and its pictures ({name: bytes}, which the page fetches), the manifest and its icons ({name:
+    PNG bytes}, the apple-touch-icon of HEAD among them)."""
     if 'icon-192.png' not in icons:
         raise SystemExit('make_site: no icon-192.png, the home screen\'s icon')
     return dict({'index.html': page.encode('utf-8'), 'zorvanka.wasm': module, 'window-font.ttf': font,
-                 MANIFEST: manifest(colour, icons).encode('utf-8')}, **icons)
+                 MANIFEST: manifest(colour, icons).encode('utf-8')}, **pictures, **icons)
 
 
 def integrity(data):

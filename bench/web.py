@@ -238,9 +238,7 @@ def lighthouse(url, folder):
             'largest_contentful_paint_ms': metric('largest-contentful-paint'),
             'total_blocking_time_ms': metric('total-blocking-time'),
             'speed_index_ms': metric('speed-index'),
-            'cumulative_layout_shift': metric('cumulative-layout-shift'),
-            'largest_contentful_paint_element': audits.get('largest-contentful-paint-element', {}).get(
-                'details', {}).get('items', [{}])[0].get('items', [{}])[0].get('node', {}).get('snippet')}
+            'cumulative_layout_shift': metric('cumulative-layout-shift')}
 
 
 def folder_bytes(folder):
@@ -300,7 +298,6 @@ def measure(page, runs, site=None, peer=None, compared=None):
                     scores = lighthouse(server.origin + path, folder)
                     board = lighthouse(server.origin + marked[name], folder)
                     scores['board_ms'] = board['largest_contentful_paint_ms']
-                    scores['board_mark_element'] = board['largest_contentful_paint_element']
                     result['lighthouse_mobile'][name] = scores
     finally:
         shutil.rmtree(folder, ignore_errors=True)
@@ -323,7 +320,7 @@ def report(r):
     for name, m in r.get('lighthouse_mobile', {}).items():
         print(f'  Lighthouse, mobile, {name}: ' + ', '.join(f'{c} {v}' for c, v in m['scores'].items()) +
               f"; first contentful paint {m['first_contentful_paint_ms']:.0f} ms, largest "
-              f"{m['largest_contentful_paint_ms']:.0f} ms ({m['largest_contentful_paint_element']}), total blocking "
+              f"{m['largest_contentful_paint_ms']:.0f} ms, total blocking "
               f"time {m['total_blocking_time_ms']:.0f} ms, speed index {m['speed_index_ms']:.0f} ms, "
               f"layout shift {m['cumulative_layout_shift']:.3f}; the board (its hook's mark, Lighthouse's "
               f"largest paint) {m['board_ms']:.0f} ms")

@@ -296,6 +296,18 @@ class Release(unittest.TestCase):
         self.assertIn('libjpeg-turbo', parts('zorvanka.html', 'CONTAINS'))
         self.assertIn('Liberation Sans', parts('zorvanka.html', 'CONTAINS'))
 
+    def test_notices(self):
+        """The downloads in the folder (the zip, the page) hold what each third-party licence asks
+        of them (test_notices.py, with the exe's link map and the pinned libjpeg-turbo source)."""
+        source = glob.glob(os.path.join(ARGS.windows_dir, 'sources', 'libjpeg-turbo-*', 'LICENSE.md'))
+        self.assertEqual(len(source), 1, f'no one libjpeg-turbo source in {ARGS.windows_dir}/sources')
+        done = subprocess.run([sys.executable, '-W', 'ignore', os.path.join(HERE, 'test_notices.py'),
+                               '--zip', self.path(f'{self.name}-win32.zip'),
+                               '--map', os.path.join(ARGS.windows_dir, 'app', 'zorvanka.map'),
+                               '--page', self.path('zorvanka.html'), '--libjpeg', os.path.dirname(source[0])],
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr[-3000:])
+
     def test_package_names_installed(self):
         """Every file the package's metadata names (AppStream's launchable and binary, the desktop
         entry's program and icon) is in the package."""

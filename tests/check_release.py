@@ -13,6 +13,7 @@ against the commit and the builds it was made from:
   document with a package for each artefact (its SHA-256) and each part it carries, at the
   versions the builds used (Debian's .buildinfo of the package, the exe's link map, the pinned
   libjpeg-turbo source, the page's compiler);
+- the zip and the page hold the notices their third-party parts ask for;
 - every file the package's metadata names is in the package;
 - the signatures: all there and good (SHA256SUMS.asc, the .dsc, the .changes), or none at all.
   check_release.py DIR --deb-dir DIR --windows-dir DIR --web-dir DIR"""

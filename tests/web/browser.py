@@ -471,9 +471,13 @@ class WebKit(SeleniumEngine):
     page's. `scale` is a whole number of device pixels a CSS pixel (GDK_SCALE)."""
     name = 'webkit'
 
-    def __init__(self, scale=1, width=900, height=760, zone=None):
+    def __init__(self, scale=1, width=900, height=760, zone=None, network=None):
         if scale != int(scale):
             raise ValueError('WebKitGTK scales by whole numbers only')
+        # `network`: an HTTP proxy the browser goes through (.url), whose start() and stop() turn
+        # the network on and off (set_offline), where a test needs that: WebDriver classic has no
+        # network conditions of its own.
+        self.network = network
         self.tmp = tempfile.mkdtemp(prefix='zv-webkit-')
         self.site = os.path.join(self.tmp, 'site')
         os.mkdir(self.site)
@@ -502,6 +506,8 @@ class WebKit(SeleniumEngine):
         options = webdriver.WebKitGTKOptions()
         options.binary_location = minibrowser[0]
         options.add_argument('--automation')
+        if self.network:
+            options.add_argument('--proxy=' + self.network.url)
         for attempt in range(3):
             with socket.socket() as probe:
                 probe.bind(('127.0.0.1', 0))
@@ -551,6 +557,12 @@ class WebKit(SeleniumEngine):
         del self.preloads[handle]
         if self.source:
             self.page(self.source)
+
+    def set_offline(self, offline):
+        if not self.network:
+            return False
+        (self.network.stop if offline else self.network.start)()
+        return True
 
     def new_tab(self):
         # A window: MiniBrowser's new tab stays behind the first (its document hidden), where

@@ -4,7 +4,6 @@ visit (the network off, the server stopped; a reload, a new tab), and a new buil
 the whole cached set at once on a later visit, never mixed with the old one. ZORVANKA_ENGINE
 names the browser, as in test_page.py."""
 import glob
-import hashlib
 import http.server
 import json
 import os
@@ -16,6 +15,8 @@ import tarfile
 import threading
 import time
 import unittest
+import urllib.error
+import urllib.request
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -130,7 +131,8 @@ class Server:
             self.port = probe.getsockname()[1]
         self.base = 'http://127.0.0.1:%d/' % self.port
 
-    def start(self):
+    def handler(self):
+        """The class of the server's request handler."""
         server = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -144,6 +146,12 @@ class Server:
                 server.requests.append(self.path)
                 del self.headers['If-Modified-Since']
                 super().do_GET()
+        return Handler
+
+    def start(self):
+        if self.server:
+            return
+        server = self
 
         class Listener(http.server.ThreadingHTTPServer):
             # The connections it has taken, closed when it stops: a browser opens some ahead of
@@ -154,7 +162,7 @@ class Server:
                 return connection, address
 
         self.connections = []
-        self.server = Listener(('127.0.0.1', self.port), Handler)
+        self.server = Listener(('127.0.0.1', self.port), self.handler())
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def stop(self):
@@ -175,6 +183,42 @@ class Server:
 
     def __exit__(self, *exc):
         self.stop()
+
+
+class Network(Server):
+    """The network between a browser and the servers, for an engine whose driver cannot turn its
+    own off (WebKitGTK): an HTTP proxy on 127.0.0.1 that the browser is started behind, which
+    forwards each request whole while it runs; stopped, no connection of the browser's goes
+    anywhere, as when the network is off, and the servers run on."""
+
+    def __init__(self):
+        super().__init__(None)
+        self.url = self.base.rstrip('/')
+
+    def handler(self):
+        network = self
+        direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+
+        class Forward(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                network.requests.append(self.path)
+                try:
+                    answer = direct.open(urllib.request.Request(self.path, headers={
+                        k: v for k, v in self.headers.items() if k.lower() not in ('connection', 'proxy-connection')}))
+                except urllib.error.HTTPError as error:
+                    answer = error
+                body = answer.read()
+                self.send_response(answer.status)
+                for key, value in answer.headers.items():
+                    if key.lower() not in ('connection', 'transfer-encoding', 'content-length'):
+                        self.send_header(key, value)
+                self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+        return Forward
 
 
 def engines(*names):
@@ -279,13 +323,23 @@ class SiteCase(unittest.TestCase):
     engines = ()
 
     def setUp(self):
-        self.browser = ENGINES[ENGINE]()
+        # WebKitGTK behind a network of the test's own, which its driver cannot turn off.
+        self.network = Network() if ENGINE == 'webkit' else None
+        if self.network:
+            self.network.start()
+        try:
+            self.browser = ENGINES[ENGINE](**({'network': self.network} if self.network else {}))
+        except BaseException:
+            self.network and self.network.stop()
+            raise
 
     def tearDown(self):
         try:
             self.assertEqual(self.browser.errors(), [], '%s: the console shows errors' % ENGINE)
         finally:
             self.browser.close()
+            if self.network:
+                self.network.stop()
 
     def run_js(self, script, *args):
         return self.browser.run(script, *args)

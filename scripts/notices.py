@@ -5,6 +5,9 @@ the texts their makers and Debian ship, never retyped:
   notices.py mingw MAP COPYRIGHT OUT  the paragraphs of Debian's copyright file for mingw-w64 that
                                       cover each file of its run-time library that the link map
                                       MAP shows linked into the exe
+  notices.py font COPYRIGHT OUT       the copyright and licence of Liberation Sans (the window font
+                                      the page carries, cut), from Debian's copyright file for
+                                      fonts-liberation (not in the machine-readable format)
   notices.py emscripten COPYRIGHT MUSL OUT
                                       the paragraphs of Debian's copyright file for emscripten that
                                       cover the run-time parts the page carries, and musl's own
@@ -170,6 +173,20 @@ def emscripten(copyright_file, musl):
             'musl\'s own COPYRIGHT file:\n\n' + musl_text)
 
 
+def font(copyright_file):
+    """fonts-liberation's copyright file from its Copyright line to its licence's end (without the
+    pointer to Debian's own copy of the GPL, which a page's reader does not have)."""
+    with open(copyright_file, encoding='utf-8') as f:
+        text = f.read()
+    start = text.find('Copyright:')
+    end = text.find('On Debian systems')
+    if start < 0 or end < start:
+        sys.exit(f'notices: {copyright_file} has no Copyright line before its licence\'s end')
+    return ('The page carries Liberation Sans Regular, cut to the glyphs it draws, from Debian\'s\n'
+            'fonts-liberation. Its copyright and licence, as Debian\'s copyright file gives them:\n\n'
+            + text[start:end].rstrip() + '\n')
+
+
 def libjpeg(source):
     texts = []
     for name in ('LICENSE.md', 'README.ijg'):
@@ -180,7 +197,7 @@ def libjpeg(source):
 
 def main():
     kind, *args = sys.argv[1:]
-    makers = {'libjpeg': (libjpeg, 2), 'mingw': (mingw, 3), 'emscripten': (emscripten, 3)}
+    makers = {'libjpeg': (libjpeg, 2), 'mingw': (mingw, 3), 'emscripten': (emscripten, 3), 'font': (font, 2)}
     if kind not in makers or len(args) != makers[kind][1]:
         sys.exit(__doc__)
     text = makers[kind][0](*args[:-1])

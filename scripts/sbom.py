@@ -23,6 +23,7 @@ import notices  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MINGW_COPYRIGHT = '/usr/share/doc/mingw-w64-i686-dev/copyright'
 MUSL_VERSION = '/usr/share/emscripten/system/lib/libc/musl/VERSION'
+FONT_COPYRIGHT = '/usr/share/doc/fonts-liberation/copyright'
 
 
 def installed(package):
@@ -96,7 +97,7 @@ def main():
         component('libjpeg-turbo', 'libjpeg-turbo', upstream(libjpeg), 'IJG AND BSD-3-Clause AND Zlib', debian,
                   f"built from Debian's source package libjpeg-turbo {libjpeg} ({os.path.basename(libjpeg_dsc)}), "
                   'linked in statically', purl('libjpeg-turbo', libjpeg)),
-        component('Liberation-Sans', 'Liberation Sans', upstream(font), 'OFL-1.1', debian,
+        component('Liberation-Sans', 'Liberation Sans', upstream(font), 'LicenseRef-Liberation-Fonts-License', debian,
                   f"Debian's fonts-liberation {font}: LiberationSans-Regular.ttf, embedded (the page: cut to the "
                   'glyphs it draws)', purl('fonts-liberation', font)),
         component('emscripten-runtime', "emscripten's run-time", upstream(emscripten),
@@ -150,6 +151,8 @@ def main():
     extracted = [{'licenseId': 'LicenseRef-' + n, 'name': n,
                   'extractedText': notices.licence_named(notices.paragraphs(MINGW_COPYRIGHT), n)}
                  for n in ('Lucent', 'Keith-Marshall', 'public-domain')]
+    extracted.append({'licenseId': 'LicenseRef-Liberation-Fonts-License', 'name': 'Liberation Fonts License',
+                      'extractedText': notices.font(FONT_COPYRIGHT)})
     created = datetime.datetime.fromtimestamp(epoch, datetime.timezone.utc).strftime('%Y-%m-%dT%H:%M:%SZ')
     document = {
         'spdxVersion': 'SPDX-2.3', 'dataLicense': 'CC0-1.0', 'SPDXID': 'SPDXRef-DOCUMENT',

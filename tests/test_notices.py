@@ -15,6 +15,7 @@ import zipfile
 MINGW_COPYRIGHT = '/usr/share/doc/mingw-w64-i686-dev/copyright'
 EMSCRIPTEN_COPYRIGHT = '/usr/share/doc/emscripten/copyright'
 MUSL_COPYRIGHT = '/usr/share/emscripten/system/lib/libc/musl/COPYRIGHT'
+FONT_COPYRIGHT = '/usr/share/doc/fonts-liberation/copyright'
 IJG = 'this software is based in part on the work of the Independent JPEG Group'
 
 
@@ -33,6 +34,14 @@ def debian_licence(path, name):
     if not m:
         raise AssertionError(f'{path} gives no text for the licence {name}')
     return '\n'.join('' if l.strip() == '.' else l[1:] for l in m.group(1).splitlines())
+
+
+def font_licence():
+    """The licence of fonts-liberation as its (free-form) Debian copyright file words it: the
+    indented paragraphs after its "License:" line."""
+    text = source_text(FONT_COPYRIGHT)
+    body = text.split('\nLicense:', 1)[1]
+    return '\n'.join(l for l in body.splitlines() if l.startswith(' ') or not l.strip())
 
 
 def source_text(path):
@@ -71,6 +80,8 @@ def asked(a):
             ('page', 'musl (MIT): its COPYRIGHT', True, 'source', [source_text(MUSL_COPYRIGHT)]),
             ('page', 'emscripten\'s run-time (MIT): notice and permission', True, 'source',
              ['The Emscripten Authors', debian_licence(EMSCRIPTEN_COPYRIGHT, 'Expat')]),
+            ('page', 'Liberation Sans (GPL-2 with Red Hat\'s font exception): its copyright and licence', True,
+             'source', ['(C) 2007 Red Hat, Inc.', font_licence()]),
         ]
     return rows
 

@@ -58,6 +58,32 @@ def uncommented(paths):
                                      env=env).stdout)
 
 
+def css_uncommented(text):
+    """The style sheet as the page carries it: without its comments (a string kept whole, whatever
+    it holds) and the lines they leave empty; its source keeps them."""
+    out, at, quote = [], 0, None
+    while at < len(text):
+        c = text[at]
+        if quote:  # inside a string: kept as it is, an escaped character with its backslash
+            step = 2 if c == '\\' else 1
+            out.append(text[at:at + step])
+            quote = None if c == quote else quote
+            at += step
+        elif c in '"\'':
+            out.append(c)
+            quote = c
+            at += 1
+        elif text.startswith('/*', at):
+            end = text.find('*/', at + 2)
+            if end < 0:
+                sys.exit('make_page: the style has a comment without its end')
+            at = end + 2
+        else:
+            out.append(c)
+            at += 1
+    return '\n'.join(line.rstrip() for line in ''.join(out).split('\n') if line.strip()) + '\n'
+
+
 ENTRY = re.compile(r'^(ZV_[A-Z]+)\((.*)\)\s*(//.*)?$')
 ARGUMENT = re.compile(r'\s*([A-Za-z_]\w*|-?\d+|"(?:[^"\\]|\\.)*")\s*(?:,|$)')
 
@@ -158,7 +184,7 @@ def main():
     script = ('\n' + fetched_pictures.table_js([]) + 'const ZV_WASM = "' + deflated(args.module)
               + '";\n/* The window font, cut to the glyphs the page draws: ' + notice + ' */\n'
               + 'const ZV_FONT = "' + deflated(args.font) + '";\n' + carried + '\n' + program)
-    css = '\n' + read(args.style)
+    css = '\n' + css_uncommented(read(args.style))
     shell = read(args.shell)
     page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy(script, css), '@STYLE@': css,
                           '@SCRIPT@': script, '@HEAD@': ''}, notices)

@@ -10,6 +10,8 @@ import os
 import sys
 import xml.etree.ElementTree as tree
 
+from installed import desktop_entry  # the [Desktop Entry] group's keys
+
 # Where a desktop finds a program by its bare name (Debian's games are in /usr/games).
 PROGRAM_DIRS = ('usr/bin', 'usr/games', 'usr/local/bin', 'usr/local/games')
 ICON_SUFFIXES = ('.png', '.svg', '.xpm')
@@ -23,20 +25,6 @@ def program(root, name):
 def hicolor_icon(root, name):
     return sorted(p for s in ICON_SUFFIXES for p in glob.glob(os.path.join(root, 'usr/share/icons/hicolor/*/apps',
                                                                            name + s)))
-
-
-def desktop_entry(path):
-    """The [Desktop Entry] group's keys."""
-    keys, group = {}, None
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            line = line.strip()
-            if line.startswith('['):
-                group = line
-            elif group == '[Desktop Entry]' and '=' in line and not line.startswith('#'):
-                key, value = line.split('=', 1)
-                keys[key.strip()] = value.strip()
-    return keys
 
 
 def check(root):

@@ -35,6 +35,10 @@ DAY_MS = 20446 * 86400 * 1000  # 2026-12-24 00:00 UTC: only the time of day seed
 ZONE, ZONE_OFFSET_MIN = 'Asia/Kathmandu', -345
 
 
+# What each engine says of a script whose page went away under it.
+UNLOADED = ('before the unload event', 'context was destroyed', 'Document was unloaded')
+
+
 def clock_ms(time_of_day):
     """UTC milliseconds of `time_of_day` ('hh:mm:ss.mmm') on the tests' day."""
     h, m, s = time_of_day.split(':')
@@ -136,7 +140,17 @@ class PageCase(unittest.TestCase):
         self.wait_board()
 
     def wait_board(self):
-        self.wait(lambda: self.run_js(BOARD_READY), 'the sixteen tiles, the first focused')
+        self.wait(self.board_ready, 'the sixteen tiles, the first focused')
+
+    def board_ready(self):
+        # After a reload (Start again, the browser's own) a look may reach the page as it unloads:
+        # the engine then ends the script without an answer, and the board is not there yet.
+        try:
+            return self.run_js(BOARD_READY)
+        except BrowserError as error:
+            if any(said in str(error) for said in UNLOADED):
+                return False
+            raise
 
     def board(self):
         return deals.board(self.run_js(READ_BOARD))

@@ -88,7 +88,7 @@ FAULTS = [
      "self.addEventListener('install', (e) => {\n", "self.addEventListener('install', (e) => {\n  self.skipWaiting();\n",
      '^web_site_'),
     ('old builds\' caches kept', 'web', 'backends/web/site/sw.js',
-     '.filter((key) => key.startsWith(cachePrefix) && key !== cacheName)', '.filter(() => false)', '^web_site_'),
+     '.filter((key) => key.startsWith(cachePrefix) && !needed.has(key))', '.filter(() => false)', '^web_site_'),
     ('the deal from local time, not UTC', 'web', 'runtime/clock_posix.cpp',
      'gmtime_r(&seconds, &utc);', 'localtime_r(&seconds, &utc);', '^web_'),
     ('"Start again" does nothing', 'web', 'backends/web/page/ending.js',

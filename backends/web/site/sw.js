@@ -3,7 +3,9 @@
 // A new build is a new worker (its SITE differs): it fetches its whole set into a new cache, each
 // file checked against its digest (a server caught halfway through an upload fails the install,
 // and the old build stays), and takes over only once no page of the old build is open, which it
-// does not hurry (no skipWaiting, no claim): so every page has all its files from one build.
+// does not hurry (no skipWaiting, no claim). The browser may still let it take over just after a
+// new visit has begun under the old one; so each page's files come from the cache its page came
+// from, as long as it is open: every page has all its files from one build.
 'use strict';
 
 // SITE = {build, files}: the digest of the set, and each file's name (relative to this worker)
@@ -13,6 +15,11 @@ const scope = new URL(self.registration.scope);
 // The caches of the site published at this scope (another may share the origin under another path).
 const cachePrefix = 'zorvanka ' + scope.href + ' ';
 const cacheName = cachePrefix + SITE.build;
+// Which build's cache each page came from: a record a page (a client), kept apart from the builds'.
+const pagesName = 'pages of ' + cachePrefix;
+const pageKey = (client) => new Request(scope.href + '.pages/' + encodeURIComponent(client));
+// A page's record outlives it briefly, for a page the browser does not list among its clients yet.
+const pageGrace = 5000;
 
 // The file from the server, its bytes checked against the digest this build expects.
 function fetchChecked(file, cache) {
@@ -24,16 +31,49 @@ function fetchChecked(file, cache) {
 
 self.addEventListener('install', (e) => {
   // Past the browser's HTTP cache, which may hold another build's files under the same names. An
-  // install that fails leaves no cache behind.
-  e.waitUntil(caches.open(cacheName).then((cache) => Promise.all([...files.keys()].map((file) =>
-    fetchChecked(file, 'no-cache').then((response) => cache.put(file, response)))))
-    .catch((error) => caches.delete(cacheName).then(() => { throw error; })));
+  // install that fails leaves no cache behind: it is deleted once every file has been put or has
+  // failed, so that no put still under way comes after.
+  e.waitUntil(caches.open(cacheName).then((cache) => Promise.allSettled([...files.keys()].map((file) =>
+    fetchChecked(file, 'no-cache').then((response) => cache.put(file, response))))).then((results) => {
+    const failed = results.find((result) => result.status === 'rejected');
+    if (failed) return caches.delete(cacheName).then(() => { throw failed.reason; });
+  }));
 });
 
-self.addEventListener('activate', (e) => {
-  e.waitUntil(caches.keys().then((names) => Promise.all(names
-    .filter((key) => key.startsWith(cachePrefix) && key !== cacheName).map((key) => caches.delete(key)))));
-});
+// The other builds' caches go, but those an open page of theirs still reads from; not while a newer
+// build installs or waits (its cache is one of them).
+async function prune() {
+  if (self.registration.installing || self.registration.waiting) return;
+  const pages = await caches.open(pagesName);
+  const shown = new Set((await self.clients.matchAll({includeUncontrolled: true, type: 'window'})).map((c) => c.id));
+  const needed = new Set([cacheName]);
+  for (const request of await pages.keys()) {
+    const response = await pages.match(request);
+    const record = response ? await response.json() : null;
+    const client = decodeURIComponent(new URL(request.url).pathname.split('/').pop());
+    if (record && (shown.has(client) || Date.now() - record.made < pageGrace)) needed.add(record.cache);
+    else await pages.delete(request);
+  }
+  await Promise.all((await caches.keys()).filter((key) => key.startsWith(cachePrefix) && !needed.has(key))
+    .map((key) => caches.delete(key)));
+}
+
+self.addEventListener('activate', (e) => e.waitUntil(prune()));
+
+// The cache to answer `e` from: a new page's is this build's (and is recorded before its first
+// file is asked for); a page's file comes from the cache its page came from while that is kept.
+async function cacheFor(e) {
+  const pages = await caches.open(pagesName);
+  if (e.request.mode === 'navigate') {
+    if (e.resultingClientId) {
+      await pages.put(pageKey(e.resultingClientId), new Response(JSON.stringify({cache: cacheName, made: Date.now()})));
+    }
+    return cacheName;
+  }
+  const record = e.clientId ? await pages.match(pageKey(e.clientId)) : undefined;
+  const its = record ? (await record.json()).cache : cacheName;
+  return its === cacheName || await caches.has(its) ? its : cacheName;
+}
 
 self.addEventListener('fetch', (e) => {
   const request = e.request, url = new URL(request.url);
@@ -42,6 +82,8 @@ self.addEventListener('fetch', (e) => {
   const file = url.pathname.slice(scope.pathname.length) || 'index.html';
   if (!files.has(file) || (url.search && request.mode !== 'navigate')) return;  // not one of the site's files
   // Should the cache have lost a file, the server's copy of this build's, or an error.
-  e.respondWith(caches.open(cacheName).then((cache) => cache.match(file))
-    .then((response) => response || fetchChecked(file, 'default')));
+  // (caches.match, not open: a cache pruned meanwhile is not made anew.)
+  e.respondWith(cacheFor(e).then((its) => caches.match(file, {cacheName: its})
+    .then((response) => response || (its === cacheName ? fetchChecked(file, 'default') : fetch(e.request)))));
+  e.waitUntil(prune());
 });

@@ -2,6 +2,10 @@
 #include <QObject>
 #include <QTest>
 
+// Not a test of the program: test_counted.py runs it under counted.py and CTest and checks that a
+// skipped case is counted as skipped, a suite that skipped everything fails, and a failure fails.
+// So its skips are what it is for, and `skips` checks nothing when it runs: it is the case that
+// passes or skips as told.
 class Fixture : public QObject {
   Q_OBJECT
 

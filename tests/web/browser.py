@@ -63,6 +63,23 @@ def chord(name):
     return modifiers, key
 
 
+# Run in a page with (base, picture, file): a picture `base + picture`, a script of the page's own
+# making and a connection to `base + file`, which a strict policy refuses when `base` is another
+# origin; answers [what the connection did, whether the script ran, the directives reported].
+REFUSED = """
+const [base, picture, file] = arguments, seen = [];
+document.addEventListener('securitypolicyviolation', (e) => seen.push(e.effectiveDirective));
+const image = new Image();
+image.src = base + picture;
+document.body.append(image);
+const script = document.createElement('script');
+script.textContent = 'window.zvInjected = true;';
+document.body.append(script);
+return fetch(base + file).then(() => 'fetched', () => 'refused').then((fetched) =>
+  new Promise((done) => setTimeout(() => done([fetched, !!window.zvInjected, seen.sort()]), 300)));
+"""
+
+
 class BrowserError(AssertionError):
     """The browser refused or failed an operation; says which and why."""
 

@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import deals  # noqa: E402
 import scenarios  # noqa: E402
 from targets import TAP_REACH, TARGETS  # noqa: E402
-from browser import ENGINES, BrowserError  # noqa: E402
+from browser import ENGINES, REFUSED, BrowserError  # noqa: E402
 from xsession import check_nothing_left, failed_set_up, failing  # noqa: E402  (browser.py puts tests/x11 on the path)
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
@@ -1035,18 +1035,7 @@ class NetworkTest(PageCase):
             asked = self.browser.requests()
             if asked is not None:  # what the browser itself reports asking for, where it can
                 self.assertEqual([u for u in asked if u.split(':')[0] in ('http', 'https', 'file', 'ws')], [page])
-            blocked = self.run_js("""
-                const base = arguments[0], seen = [];
-                document.addEventListener('securitypolicyviolation', (e) => seen.push(e.effectiveDirective));
-                const image = new Image();
-                image.src = base + 'probe.png';
-                document.body.append(image);
-                const script = document.createElement('script');
-                script.textContent = 'window.zvInjected = true;';
-                document.body.append(script);
-                return fetch(base + 'probe').then(() => 'fetched', () => 'refused').then((fetched) =>
-                  new Promise((done) => setTimeout(() => done([fetched, !!window.zvInjected, seen.sort()]), 300)));""",
-                                  site.base)
+            blocked = self.run_js(REFUSED, site.base, 'probe.png', 'probe')
             self.assertEqual(blocked, ['refused', False, ['connect-src', 'img-src', 'script-src-elem']])
             self.assertEqual(site.requests, ['/' + os.path.basename(PAGE)])
             self.browser.errors()  # the refusals are reported there, as they should be

@@ -21,7 +21,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import ENGINES  # noqa: E402
+from browser import ENGINES, REFUSED  # noqa: E402
 from test_page import CENTRE, READ_BOARD, TILES  # noqa: E402
 
 SITE = os.path.abspath(os.environ.get('ZORVANKA_SITE', 'site'))
@@ -406,22 +406,6 @@ class InstallTest(SiteCase):
             self.assertEqual(sorted(set(server.requests) - own), [])
 
 
-# From the page: an image, a script of the page's own making and a connection to `base` (another
-# origin), each refused by the policy, and what the policy reported.
-REFUSED = """
-const base = arguments[0], seen = [];
-document.addEventListener('securitypolicyviolation', (e) => seen.push(e.effectiveDirective));
-const image = new Image();
-image.src = base + 'icon-192.png';
-document.body.append(image);
-const script = document.createElement('script');
-script.textContent = 'window.zvInjected = true;';
-document.body.append(script);
-return fetch(base + 'manifest.webmanifest').then(() => 'fetched', () => 'refused').then((fetched) =>
-  new Promise((done) => setTimeout(() => done([fetched, !!window.zvInjected, seen.sort()]), 300)));
-"""
-
-
 @engines()
 class PolicyTest(SiteCase):
     def test_policy_in_force(self):
@@ -429,7 +413,7 @@ class PolicyTest(SiteCase):
         another origin (another port of 127.0.0.1) and a script that is not its own."""
         with Server(SITE) as server, Server(SITE) as other:
             self.visit(server)
-            self.assertEqual(self.run_js(REFUSED, other.base), ['refused', False, ['connect-src', 'img-src', 'script-src-elem']])
+            self.assertEqual(self.run_js(REFUSED, other.base, 'icon-192.png', 'manifest.webmanifest'), ['refused', False, ['connect-src', 'img-src', 'script-src-elem']])
             self.assertEqual(other.requests, [], 'requests reached the other origin')
             self.browser.errors()  # the refusals are reported there, as they should be
 

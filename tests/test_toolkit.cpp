@@ -456,7 +456,7 @@ class TestToolkit : public QObject {
     TRgbImage screen = image(1, 1, {});
     screen.Layout = TPixelLayout::Xrgb32;
     screen.Pixels = {10, 20, 30, 0xFF};
-    QCOMPARE(ResampleBitmap(screen, 2, 2).Pixels, (std::vector<unsigned char>{10, 20, 30, 0xFF, 10, 20, 30, 0xFF,
+    QCOMPARE(ResampleBitmap(screen, 2, 2).Pixels, (TPixelBytes{10, 20, 30, 0xFF, 10, 20, 30, 0xFF,
                                                                               10, 20, 30, 0xFF, 10, 20, 30, 0xFF}));
   }
 

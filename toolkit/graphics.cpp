@@ -156,8 +156,8 @@ void ResampleWords(const TRgbImage& source, TRgbImage& out) {
     for (std::size_t x = 0; x < w; ++x, to += bpp) {
       Floats4 sum = {0, 0, 0, 0};
       for (int k = 0; k < count; ++k) sum += weight[k] * rows[offset[k] / bpp + x];
-      const unsigned pixel = PixelBytes(sum);
-      std::memcpy(to, &pixel, 3);  // the fourth byte stays 0xFF
+      const unsigned pixel = PixelBytes(sum) | 0xFF000000u;  // the fourth byte 0xFF
+      std::memcpy(to, &pixel, bpp);
     }
   }
 }
@@ -173,14 +173,17 @@ TRgbImage ResampleBitmap(const TRgbImage& source, int width, int height) {
   out.Width = width, out.Height = height, out.Layout = source.Layout;
   const int bpp = source.BytesPerPixel();
   constexpr std::size_t channels = 3;
-  out.Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bpp), 0xFF);
-  if (width <= 0 || height <= 0 || source.Width <= 0 || source.Height <= 0) return out;
+  out.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bpp));
 #if defined(__wasm_simd128__)
-  if (bpp == 4) {
-    ResampleWords(source, out);
+  if (bpp == 4 && width > 0 && height > 0 && source.Width > 0 && source.Height > 0) {
+    ResampleWords(source, out);  // writes every byte
     return out;
   }
 #endif
+  // The loops below write the three colours; a fourth byte is 0xFF, as is all of a picture made
+  // from nothing.
+  std::memset(out.Pixels.data(), 0xFF, out.Pixels.size());
+  if (width <= 0 || height <= 0 || source.Width <= 0 || source.Height <= 0) return out;
   const std::size_t w = static_cast<std::size_t>(width), line = w * channels;
   const Taps across = TapsFor(source.Width, width, static_cast<std::size_t>(bpp));
   const Taps down = TapsFor(source.Height, height, line);

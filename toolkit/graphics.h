@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <functional>
-
+#include <memory>
 #include <vector>
 
 #include "runtime/text.h"
@@ -86,12 +86,32 @@ enum class TPixelLayout {
   Xrgb32,  // one native-endian 32-bit word a pixel, 0xFFRRGGBB: the layout a canvas draws
 };
 
+// A picture's bytes. A new byte is left as it comes, not zeroed: whoever sizes the bytes writes
+// them all (the decoder, the resampling), and a vector fills its bytes one store at a time, which
+// no compiler turns into one memset (a byte's store might change the vector's own pointers). A
+// copy is still one memcpy: only the construction without a value is replaced.
+template <class T>
+struct TUnfilled : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUnfilled<U>;
+  };
+  TUnfilled() = default;
+  template <class U>
+  TUnfilled(const TUnfilled<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+};
+using TPixelBytes = std::vector<unsigned char, TUnfilled<unsigned char>>;
+
 // An image in memory: the pictures as decoded, and what a canvas draws.
 struct TRgbImage {
   int Width = 0;
   int Height = 0;
   TPixelLayout Layout = TPixelLayout::Rgb24;
-  std::vector<unsigned char> Pixels;  // rows top to bottom, no padding
+  TPixelBytes Pixels;  // rows top to bottom, no padding
 
   int BytesPerPixel() const { return Layout == TPixelLayout::Rgb24 ? 3 : 4; }
 };

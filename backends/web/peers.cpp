@@ -2,6 +2,8 @@
 // the menus, each an element of the page (made by page/forms.js, controls.js and menus.js), and
 // the canvas they paint on.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "runtime/codepage.h"
@@ -45,12 +47,12 @@ class WebCanvas : public TCanvas {
  private:
   // `source` at width x height device pixels, as the canvas takes them (R, G, B, A bytes); made
   // once for a picture and a size: the toolkit paints the same pictures again and again.
-  static const std::vector<unsigned char>& Prepared(const TRgbImage& source, int width, int height) {
+  static const TPixelBytes& Prepared(const TRgbImage& source, int width, int height) {
     struct Entry {
       const unsigned char* pixels;
       std::size_t bytes;
       int width, height;
-      std::vector<unsigned char> rgba;
+      TPixelBytes rgba;
     };
     static std::vector<Entry> cache;
     for (const Entry& e : cache)
@@ -62,8 +64,10 @@ class WebCanvas : public TCanvas {
     // a time. 0xFFRRGGBB words are B, G, R, X bytes.
     TRgbImage shown = ResampleBitmap(source, width, height);
     for (unsigned char *p = shown.Pixels.data(), *end = p + shown.Pixels.size() / 4 * 4; p < end; p += 4) {
-      const unsigned char blue = p[0];
-      p[0] = p[2], p[2] = blue, p[3] = 255;
+      std::uint32_t word;  // a word at a time: four stores of a byte each cost four times as much
+      std::memcpy(&word, p, 4);
+      word = (word & 0x0000FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16 | 0xFF000000u;
+      std::memcpy(p, &word, 4);
     }
     cache.push_back({source.Pixels.data(), source.Pixels.size(), width, height, std::move(shown.Pixels)});
     return cache.back().rgba;

@@ -17,9 +17,13 @@ DESCRIPTION = ('The fifteen puzzle: slide the fifteen numbered tiles into order 
                'nature photographs. Plays offline once installed.')
 WORKER = 'sw.js'
 MANIFEST = 'manifest.webmanifest'
-# The page's additions to its head on the site: the manifest, the browser's colour, the home
-# screen's icon where a phone looks for it by name (the manifest's of 192 pixels).
-HEAD = ('\n<link rel="manifest" href="%s">\n<meta name="theme-color" content="%%s">\n'
+# The page's additions to its head on the site: the module and the font asked for at once, before
+# the browser has read the page's markup and script (the script's fetches then take these answers:
+# the same place, mode and credentials); the manifest, the browser's colour, the home screen's icon
+# where a phone looks for it by name (the manifest's of 192 pixels).
+HEAD = ('\n<link rel="preload" href="zorvanka.wasm" as="fetch" type="application/wasm" crossorigin>'
+        '\n<link rel="preload" href="window-font.ttf" as="fetch" crossorigin>'
+        '\n<link rel="manifest" href="%s">\n<meta name="theme-color" content="%%s">\n'
         '<link rel="apple-touch-icon" href="icon-192.png">' % MANIFEST)
 # Where the site's policy allows its own files beyond what the one page's allows: the manifest's
 # icons (which Chromium loads as the page's images), the module and the font, the worker, the manifest.

@@ -366,7 +366,8 @@ class TBackend {
   virtual TSize MessageButtonSize(const TCaption& caption) const = 0;
   // Whether the bytes of a picture the program carries (`jpeg`, static data) are there to decode.
   // Always, but in a web page that fetches its pictures: there not until the page has fetched
-  // them (asked, it fetches them), and then it has every window painted again.
+  // them (asked, it fetches them), and then it has every window painted again. Asked when a
+  // picture view is shown and when it is painted.
   virtual bool PictureArrived(std::span<const unsigned char> /*jpeg*/) const { return true; }
 
   // The peers report to these (which outlive them).

@@ -222,6 +222,11 @@ const TRgbImage* TImage::Bitmap() {
   return state_ == State::Ready ? &bitmap_ : nullptr;
 }
 
+void TImage::VisibleChanged() {
+  TGraphicControl::VisibleChanged();
+  if (Visible() && state_ == State::Pending) static_cast<void>(Backend().PictureArrived(jpeg_));
+}
+
 const TRgbImage* TImage::Painted() {
   const TRgbImage* bitmap = Bitmap();
   if (!bitmap || (bitmap->Width == Width() && bitmap->Height == Height()) || Width() <= 0 || Height() <= 0)

@@ -162,6 +162,11 @@ class TImage : public TGraphicControl {
   const TRgbImage* Painted();
   void Paint(TCanvas& canvas) override;
 
+ protected:
+  // Shown, it asks for its picture's bytes at once (PictureArrived), so that a page which fetches
+  // them has them on the way while the window is still being set up, not from its first painting.
+  void VisibleChanged() override;
+
  private:
   enum class State { Pending, Ready, Failed };
   std::span<const unsigned char> jpeg_;

@@ -3,9 +3,10 @@
 // A new build is a new worker (its SITE differs): it fetches its whole set into a new cache, each
 // file checked against its digest (a server caught halfway through an upload fails the install,
 // and the old build stays), and takes over only once no page of the old build is open, which it
-// does not hurry (no skipWaiting, no claim). The browser may still let it take over just after a
-// new visit has begun under the old one; so each page's files come from the cache its page came
-// from, as long as it is open: every page has all its files from one build.
+// does not hurry (no skipWaiting, no claim); an older build's worker leaves its cache alone. The
+// browser may still let it take over just after a new visit has begun under the old one; so each
+// page's files come from the cache its page came from, as long as it is open: every page has all
+// its files from one build.
 'use strict';
 
 // SITE = {build, files}: the digest of the set, and each file's name (relative to this worker)
@@ -15,9 +16,12 @@ const scope = new URL(self.registration.scope);
 // The caches of the site published at this scope (another may share the origin under another path).
 const cachePrefix = 'zorvanka ' + scope.href + ' ';
 const cacheName = cachePrefix + SITE.build;
-// Which build's cache each page came from: a record a page (a client), kept apart from the builds'.
+// Which build's cache each page came from, a record a page (a client), and when each build's cache
+// was begun, a record a build: kept apart from the builds' caches.
 const pagesName = 'pages of ' + cachePrefix;
-const pageKey = (client) => new Request(scope.href + '.pages/' + encodeURIComponent(client));
+const pagesPrefix = scope.href + '.pages/';
+const pageKey = (client) => new Request(pagesPrefix + encodeURIComponent(client));
+const buildKey = (cache) => new Request(scope.href + '.builds/' + encodeURIComponent(cache));
 // A page's record outlives it briefly, for a page the browser does not list among its clients yet.
 const pageGrace = 5000;
 
@@ -30,32 +34,50 @@ function fetchChecked(file, cache) {
 }
 
 self.addEventListener('install', (e) => {
-  // Past the browser's HTTP cache, which may hold another build's files under the same names. An
-  // install that fails leaves no cache behind: it is deleted once every file has been put or has
-  // failed, so that no put still under way comes after.
-  e.waitUntil(caches.open(cacheName).then((cache) => Promise.allSettled([...files.keys()].map((file) =>
-    fetchChecked(file, 'no-cache').then((response) => cache.put(file, response))))).then((results) => {
-    const failed = results.find((result) => result.status === 'rejected');
-    if (failed) return caches.delete(cacheName).then(() => { throw failed.reason; });
-  }));
+  // The build's record first, then its cache. Past the browser's HTTP cache, which may hold
+  // another build's files under the same names. An install that fails leaves no cache behind: it
+  // is deleted once every file has been put or has failed, so that no put still under way comes
+  // after.
+  e.waitUntil(caches.open(pagesName)
+    .then((records) => records.put(buildKey(cacheName), new Response(JSON.stringify({made: Date.now()}))))
+    .then(() => caches.open(cacheName)).then((cache) => Promise.allSettled([...files.keys()].map((file) =>
+      fetchChecked(file, 'no-cache').then((response) => cache.put(file, response))))).then((results) => {
+      const failed = results.find((result) => result.status === 'rejected');
+      if (failed) return forget(cacheName).then(() => { throw failed.reason; });
+    }));
 });
 
-// The other builds' caches go, but those an open page of theirs still reads from; not while a newer
-// build installs or waits (its cache is one of them).
+// When the cache `cache` was begun: its build's record; a cache without one is older than them all
+// (an install writes its record before it makes its cache).
+async function begun(records, cache) {
+  const response = await records.match(buildKey(cache));
+  return response ? (await response.json()).made : 0;
+}
+
+async function forget(cache) {
+  await caches.delete(cache);
+  await (await caches.open(pagesName)).delete(buildKey(cache));
+}
+
+// The other builds' caches go, but those an open page of theirs still reads from, and those begun
+// after this build's: a worker learns of a newer build's install only some time after it has
+// begun, and must not take the cache it is filling away.
 async function prune() {
   if (self.registration.installing || self.registration.waiting) return;
-  const pages = await caches.open(pagesName);
+  const records = await caches.open(pagesName);
   const shown = new Set((await self.clients.matchAll({includeUncontrolled: true, type: 'window'})).map((c) => c.id));
   const needed = new Set([cacheName]);
-  for (const request of await pages.keys()) {
-    const response = await pages.match(request);
+  for (const request of await records.keys()) {
+    if (!request.url.startsWith(pagesPrefix)) continue;
+    const response = await records.match(request);
     const record = response ? await response.json() : null;
-    const client = decodeURIComponent(new URL(request.url).pathname.split('/').pop());
+    const client = decodeURIComponent(request.url.slice(pagesPrefix.length));
     if (record && (shown.has(client) || Date.now() - record.made < pageGrace)) needed.add(record.cache);
-    else await pages.delete(request);
+    else await records.delete(request);
   }
-  await Promise.all((await caches.keys()).filter((key) => key.startsWith(cachePrefix) && !needed.has(key))
-    .map((key) => caches.delete(key)));
+  const own = await begun(records, cacheName);
+  for (const other of (await caches.keys()).filter((key) => key.startsWith(cachePrefix) && !needed.has(key)))
+    if (await begun(records, other) < own) await forget(other);
 }
 
 self.addEventListener('activate', (e) => e.waitUntil(prune()));

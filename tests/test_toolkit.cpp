@@ -5,6 +5,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <sstream>
 
 #include "cases.h"
@@ -458,6 +459,34 @@ class TestToolkit : public QObject {
     screen.Pixels = {10, 20, 30, 0xFF};
     QCOMPARE(ResampleBitmap(screen, 2, 2).Pixels, (TPixelBytes{10, 20, 30, 0xFF, 10, 20, 30, 0xFF,
                                                                               10, 20, 30, 0xFF, 10, 20, 30, 0xFF}));
+    // A part at a time gives the whole's bytes, in both layouts, enlarged and reduced: a canvas
+    // that resamples only what shows draws what the whole would have there.
+    for (const TPixelLayout layout : {TPixelLayout::Rgb24, TPixelLayout::Xrgb32}) {
+      TRgbImage noise;
+      noise.Width = 37, noise.Height = 29, noise.Layout = layout;
+      std::uint32_t seed = 12345;
+      for (int i = 0; i < 37 * 29 * noise.BytesPerPixel(); ++i)
+        noise.Pixels.push_back(static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 24));
+      for (const auto& [w, h] : {std::pair{111, 87}, std::pair{55, 44}, std::pair{20, 15}}) {
+        const TRgbImage whole = ResampleBitmap(noise, w, h);
+        TRgbImage parts = whole;
+        std::fill(parts.Pixels.begin(), parts.Pixels.end(), static_cast<unsigned char>(7));
+        const TResampler resampler(noise, w, h);
+        for (int y = 0; y < h; y += 16)
+          for (int x = 0; x < w; x += 13) resampler.Area(parts, {x, y, x + 13, y + 16});
+        QVERIFY2(parts.Pixels == whole.Pixels, qPrintable(QStringLiteral("%1 x %2 by parts").arg(w).arg(h)));
+        std::fill(parts.Pixels.begin(), parts.Pixels.end(), static_cast<unsigned char>(7));
+        resampler.Area(parts, {3, 5, 9, 6});  // one short row: only it is written
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            for (int c = 0; c < noise.BytesPerPixel(); ++c) {
+              const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) *
+                                         static_cast<std::size_t>(noise.BytesPerPixel()) + static_cast<std::size_t>(c);
+              const bool inside = x >= 3 && x < 9 && y == 5;
+              if (parts.Pixels[at] != (inside ? whole.Pixels[at] : 7)) QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+            }
+      }
+    }
   }
 
   // The dialog's text keeps its leading spaces and breaks at a lone CR or at CR LF; its buttons

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "runtime/arithmetic.h"
 
@@ -48,18 +51,18 @@ bool TFont::operator==(const TFont& o) const {
 
 // ---- resampling ------------------------------------------------------------------------------
 
-namespace {
-// For each destination index along one axis, its taps: the source offsets (in bytes, already
-// clamped to the edge) and their weights, `count` of them from `first` in flat tables. Taps of
-// weight 0 are left out (adding 0 changes no sum), so the loops run only over what counts.
-struct Taps {
+// For each destination index along one axis, its taps: the source offsets (in units of `stride`,
+// already clamped to the edge) and their weights, `count` of them from `first` in flat tables.
+// Taps of weight 0 are left out (adding 0 changes no sum), so the loops run only over what counts.
+struct TResampler::Taps {
   std::vector<int> first, count;
   std::vector<std::size_t> offset;
   std::vector<float> weight;
 };
 
-Taps TapsFor(int source, int destination, std::size_t stride) {
-  Taps taps;
+namespace {
+TResampler::Taps TapsFor(int source, int destination, std::size_t stride) {
+  TResampler::Taps taps;
   const double scale = static_cast<double>(source) / destination;
   const double radius = std::max(1.0, scale);
   std::vector<float> weights;
@@ -92,10 +95,23 @@ Taps TapsFor(int source, int destination, std::size_t stride) {
   const int v = static_cast<int>(static_cast<double>(sum) + 0.5);
   return static_cast<unsigned char>(v > 255 ? 255 : v);
 }
+
+// The source rows the destination rows [top, bottom) take taps from: [first, last].
+std::pair<std::size_t, std::size_t> SourceRows(const TResampler::Taps& down, int top, int bottom) {
+  std::size_t first = SIZE_MAX, last = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int k = 0; k < down.count[static_cast<std::size_t>(y)]; ++k) {
+      const std::size_t row = down.offset[static_cast<std::size_t>(down.first[static_cast<std::size_t>(y)] + k)];
+      first = std::min(first, row), last = std::max(last, row);
+    }
+  return {first, last};
+}
+
 #if defined(__wasm_simd128__)
-// ResampleBitmap for 32-bit pixels four lanes at a time (WebAssembly's SIMD, through the
-// compiler's vector types and builtins), a pixel's four bytes in four lanes: lane by lane the same
-// single-precision products and sums in the same order as the loops below, and the same bytes.
+// The resampling of 32-bit pixels four lanes at a time (WebAssembly's SIMD, through the compiler's
+// vector types and builtins), a pixel's four bytes in four lanes: lane by lane the same
+// single-precision products and sums in the same order as the loops of TResampler::Area, and the
+// same bytes.
 typedef float Floats4 __attribute__((vector_size(16)));
 typedef int Ints4 __attribute__((vector_size(16)));
 typedef unsigned char Bytes16 __attribute__((vector_size(16)));
@@ -129,33 +145,34 @@ typedef short Shorts8 __attribute__((vector_size(16)));
   return pixel;
 }
 
-void ResampleWords(const TRgbImage& source, TRgbImage& out) {
+void AreaOfWords(const TRgbImage& source, TRgbImage& out, const TResampler::Taps& across,
+                 const TResampler::Taps& down, const TRect& area) {
   constexpr std::size_t bpp = 4;
-  const std::size_t w = static_cast<std::size_t>(out.Width), line = w * bpp;
-  const Taps across = TapsFor(source.Width, out.Width, bpp);
-  const Taps down = TapsFor(source.Height, out.Height, line);
-  const std::unique_ptr<Floats4[]> rows(new Floats4[static_cast<std::size_t>(source.Height) * w]);
+  const auto [firstRow, lastRow] = SourceRows(down, area.Top, area.Bottom);
+  const std::size_t x0 = static_cast<std::size_t>(area.Left), w = static_cast<std::size_t>(area.Width());
+  const std::unique_ptr<Floats4[]> rows(new Floats4[(lastRow - firstRow + 1) * w]);
   const std::size_t sourceLine = static_cast<std::size_t>(source.Width) * bpp;
-  for (std::size_t y = 0; y < static_cast<std::size_t>(source.Height); ++y) {
+  for (std::size_t y = firstRow; y <= lastRow; ++y) {
     const unsigned char* row = source.Pixels.data() + y * sourceLine;
-    Floats4* to = rows.get() + y * w;
+    Floats4* to = rows.get() + (y - firstRow) * w;
     for (std::size_t x = 0; x < w; ++x) {
-      const float* weight = across.weight.data() + across.first[x];
-      const std::size_t* offset = across.offset.data() + across.first[x];
+      const float* weight = across.weight.data() + across.first[x0 + x];
+      const std::size_t* offset = across.offset.data() + across.first[x0 + x];
       Floats4 sum = {0, 0, 0, 0};
-      for (int k = 0, count = across.count[x]; k < count; ++k) sum += weight[k] * PixelFloats(row + offset[k]);
+      for (int k = 0, count = across.count[x0 + x]; k < count; ++k) sum += weight[k] * PixelFloats(row + offset[k]);
       to[x] = sum;
     }
   }
-  for (std::size_t y = 0; y < static_cast<std::size_t>(out.Height); ++y) {
+  const std::size_t line = static_cast<std::size_t>(out.Width) * bpp;
+  for (std::size_t y = static_cast<std::size_t>(area.Top); y < static_cast<std::size_t>(area.Bottom); ++y) {
     const std::size_t first = static_cast<std::size_t>(down.first[y]);
     const int count = down.count[y];
     const float* const weight = down.weight.data() + first;
     const std::size_t* const offset = down.offset.data() + first;
-    unsigned char* to = out.Pixels.data() + y * line;
+    unsigned char* to = out.Pixels.data() + y * line + x0 * bpp;
     for (std::size_t x = 0; x < w; ++x, to += bpp) {
       Floats4 sum = {0, 0, 0, 0};
-      for (int k = 0; k < count; ++k) sum += weight[k] * rows[offset[k] / bpp + x];
+      for (int k = 0; k < count; ++k) sum += weight[k] * rows[(offset[k] - firstRow) * w + x];
       const unsigned pixel = PixelBytes(sum) | 0xFF000000u;  // the fourth byte 0xFF
       std::memcpy(to, &pixel, bpp);
     }
@@ -164,38 +181,55 @@ void ResampleWords(const TRgbImage& source, TRgbImage& out) {
 #endif
 }  // namespace
 
-// Rows first: each source row to the new width (in floats), then the columns to the new height,
-// a whole output row at a time. Every sum adds its taps in the same order as a pixel-by-pixel
-// filter would, so the result does not depend on how the loops run.
-TRgbImage ResampleBitmap(const TRgbImage& source, int width, int height) {
-  if (source.Width == width && source.Height == height) return source;
-  TRgbImage out;
-  out.Width = width, out.Height = height, out.Layout = source.Layout;
-  const int bpp = source.BytesPerPixel();
-  constexpr std::size_t channels = 3;
-  out.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bpp));
-#if defined(__wasm_simd128__)
-  if (bpp == 4 && width > 0 && height > 0 && source.Width > 0 && source.Height > 0) {
-    ResampleWords(source, out);  // writes every byte
-    return out;
+TResampler::TResampler(const TRgbImage& source, int width, int height)
+    : source_(source), width_(width), height_(height) {
+  if (width <= 0 || height <= 0 || source.Width <= 0 || source.Height <= 0 ||
+      (source.Width == width && source.Height == height))
+    return;
+  across_ = std::make_unique<Taps>(TapsFor(source.Width, width, static_cast<std::size_t>(source.BytesPerPixel())));
+  down_ = std::make_unique<Taps>(TapsFor(source.Height, height, 1));
+}
+
+TResampler::~TResampler() = default;
+
+// Rows first: each source row the area needs, to the area's columns (in floats), then the
+// columns to the area's rows, a whole row of the area at a time. Every sum adds its taps in the
+// same order as a pixel-by-pixel filter would, so the result depends neither on how the loops run
+// nor on the area.
+void TResampler::Area(TRgbImage& out, const TRect& within) const {
+  const TRect area = within.Intersected({0, 0, width_, height_});
+  if (area.Empty()) return;
+  const std::size_t bpp = static_cast<std::size_t>(source_.BytesPerPixel());
+  const std::size_t x0 = static_cast<std::size_t>(area.Left), w = static_cast<std::size_t>(area.Width());
+  const std::size_t line = static_cast<std::size_t>(width_) * bpp;
+  if (source_.Width == width_ && source_.Height == height_) {  // the same size: a copy
+    for (int y = area.Top; y < area.Bottom; ++y)
+      std::memcpy(out.Pixels.data() + static_cast<std::size_t>(y) * line + x0 * bpp,
+                  source_.Pixels.data() + static_cast<std::size_t>(y) * line + x0 * bpp, w * bpp);
+    return;
   }
+  if (!across_) {  // nothing to take from: a picture made from nothing is white
+    for (int y = area.Top; y < area.Bottom; ++y)
+      std::memset(out.Pixels.data() + static_cast<std::size_t>(y) * line + x0 * bpp, 0xFF, w * bpp);
+    return;
+  }
+#if defined(__wasm_simd128__)
+  if (bpp == 4) return AreaOfWords(source_, out, *across_, *down_, area);
 #endif
-  // The loops below write the three colours; a fourth byte is 0xFF, as is all of a picture made
-  // from nothing.
-  std::memset(out.Pixels.data(), 0xFF, out.Pixels.size());
-  if (width <= 0 || height <= 0 || source.Width <= 0 || source.Height <= 0) return out;
-  const std::size_t w = static_cast<std::size_t>(width), line = w * channels;
-  const Taps across = TapsFor(source.Width, width, static_cast<std::size_t>(bpp));
-  const Taps down = TapsFor(source.Height, height, line);
-  std::vector<float> rows(static_cast<std::size_t>(source.Height) * line);
-  const std::size_t sourceLine = static_cast<std::size_t>(source.Width) * static_cast<std::size_t>(bpp);
-  const int* const acrossFirst = across.first.data();
-  const int* const acrossCount = across.count.data();
+  constexpr std::size_t channels = 3;
+  const Taps& across = *across_;
+  const Taps& down = *down_;
+  const auto [firstRow, lastRow] = SourceRows(down, area.Top, area.Bottom);
+  const std::size_t areaLine = w * channels;
+  std::vector<float> rows((lastRow - firstRow + 1) * areaLine);
+  const std::size_t sourceLine = static_cast<std::size_t>(source_.Width) * bpp;
+  const int* const acrossFirst = across.first.data() + x0;
+  const int* const acrossCount = across.count.data() + x0;
   const float* const acrossWeight = across.weight.data();
   const std::size_t* const acrossOffset = across.offset.data();
-  for (int y = 0; y < source.Height; ++y) {
-    const unsigned char* row = source.Pixels.data() + static_cast<std::size_t>(y) * sourceLine;
-    float* to = rows.data() + static_cast<std::size_t>(y) * line;
+  for (std::size_t y = firstRow; y <= lastRow; ++y) {
+    const unsigned char* row = source_.Pixels.data() + y * sourceLine;
+    float* to = rows.data() + (y - firstRow) * areaLine;
     for (std::size_t x = 0; x < w; ++x, to += channels) {
       const float* weight = acrossWeight + acrossFirst[x];
       const std::size_t* offset = acrossOffset + acrossFirst[x];
@@ -207,20 +241,31 @@ TRgbImage ResampleBitmap(const TRgbImage& source, int width, int height) {
       to[0] = r, to[1] = g, to[2] = b;
     }
   }
-  std::vector<float> sums(line);
+  std::vector<float> sums(areaLine);
   float* const sum = sums.data();
-  const std::size_t outBpp = static_cast<std::size_t>(bpp);
-  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
-    for (std::size_t i = 0; i < line; ++i) sum[i] = 0;
+  for (std::size_t y = static_cast<std::size_t>(area.Top); y < static_cast<std::size_t>(area.Bottom); ++y) {
+    for (std::size_t i = 0; i < areaLine; ++i) sum[i] = 0;
     const int first = down.first[y], count = down.count[y];
     for (int k = 0; k < count; ++k) {
       const float weight = down.weight[static_cast<std::size_t>(first + k)];
-      const float* from = rows.data() + down.offset[static_cast<std::size_t>(first + k)];
-      for (std::size_t i = 0; i < line; ++i) sum[i] += weight * from[i];
+      const float* from = rows.data() + (down.offset[static_cast<std::size_t>(first + k)] - firstRow) * areaLine;
+      for (std::size_t i = 0; i < areaLine; ++i) sum[i] += weight * from[i];
     }
-    unsigned char* to = out.Pixels.data() + y * w * outBpp;
-    for (const float* s = sum; s < sum + line; s += channels, to += outBpp)
+    unsigned char* to = out.Pixels.data() + y * line + x0 * bpp;
+    for (const float* s = sum; s < sum + areaLine; s += channels, to += bpp) {
       to[0] = ToByte(s[0]), to[1] = ToByte(s[1]), to[2] = ToByte(s[2]);
+      if (bpp == 4) to[3] = 0xFF;
+    }
   }
+}
+
+TRgbImage ResampleBitmap(const TRgbImage& source, int width, int height) {
+  if (source.Width == width && source.Height == height) return source;
+  TRgbImage out;
+  out.Width = width, out.Height = height, out.Layout = source.Layout;
+  if (width <= 0 || height <= 0) return out;
+  out.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                    static_cast<std::size_t>(source.BytesPerPixel()));
+  TResampler(source, width, height).Area(out, {0, 0, width, height});
   return out;
 }

@@ -120,3 +120,22 @@ struct TRgbImage {
 // average of the covered pixels when reducing), in the same layout; the same size gives a copy.
 TRgbImage ResampleBitmap(const TRgbImage& source, int width, int height);
 
+// The same resampling a part at a time, for a canvas that shows only some of a picture (the rest
+// lies under other windows) and so needs only those pixels: the bytes of each part are those
+// ResampleBitmap gives there. `source` must outlive it.
+class TResampler {
+ public:
+  TResampler(const TRgbImage& source, int width, int height);
+  ~TResampler();
+  // Writes the pixels of `area` (cut to width x height) in `out`, which must hold width x height
+  // pixels in the source's layout; the others stay as they are.
+  void Area(TRgbImage& out, const TRect& area) const;
+
+  struct Taps;  // one axis' filter
+
+ private:
+  const TRgbImage& source_;
+  int width_, height_;
+  std::unique_ptr<Taps> across_, down_;  // none for the same size or an empty picture
+};
+

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "runtime/codepage.h"
@@ -27,52 +28,159 @@ int ToRgb(TColor color) {
 
 int Rounded(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
 
+// Where the page's buttons stand over the canvases they lie on. A button is opaque but for its
+// corners (rounded by 2 CSS pixels, page.css's .zv-button), so what its canvas has under the rest
+// of it never shows: a picture under fifteen tiles is resampled and put into the canvas only where
+// it shows, and the rest when a button leaves it.
+struct Cover {
+  int parent = 0;  // the element it stands on
+  bool visible = false;
+  TRect bounds{};
+};
+std::vector<const Cover*>& Covers() {
+  static std::vector<const Cover*> covers;
+  return covers;
+}
+constexpr int kButtonCorner = 2;
+
+// `parts` without `hole`: each part that meets it split into the bands above and below it and
+// the pieces beside it.
+std::vector<TRect> Subtracted(const std::vector<TRect>& parts, const TRect& hole) {
+  std::vector<TRect> left;
+  for (const TRect& p : parts) {
+    const TRect cut = p.Intersected(hole);
+    if (cut.Empty()) {
+      left.push_back(p);
+      continue;
+    }
+    for (const TRect& piece : {TRect{p.Left, p.Top, p.Right, cut.Top}, TRect{p.Left, cut.Bottom, p.Right, p.Bottom},
+                               TRect{p.Left, cut.Top, cut.Left, cut.Bottom}, TRect{cut.Right, cut.Top, p.Right, cut.Bottom}})
+      if (!piece.Empty()) left.push_back(piece);
+  }
+  return left;
+}
+
+// What of `area` (in the element's own pixels) the buttons standing on the element `parent` leave
+// showing.
+std::vector<TRect> Showing(int parent, const TRect& area) {
+  std::vector<TRect> parts;
+  if (!area.Empty()) parts.push_back(area);
+  for (const Cover* c : Covers()) {
+    if (c->parent != parent || !c->visible) continue;
+    const TRect& b = c->bounds;
+    parts = Subtracted(parts, {b.Left + kButtonCorner, b.Top, b.Right - kButtonCorner, b.Bottom});
+    parts = Subtracted(parts, {b.Left, b.Top + kButtonCorner, b.Right, b.Bottom - kButtonCorner});
+  }
+  return parts;
+}
+
+// A picture at width x height device pixels as the canvas takes it (R, G, B, A bytes), made a
+// block at a time as its parts come to show: the toolkit paints the same pictures again and
+// again, and most of the board's picture lies under its tiles.
+class PreparedPicture {
+ public:
+  PreparedPicture(const TRgbImage& picture, int width, int height)
+      : from_(picture.Pixels.data()), bytes_(picture.Pixels.size()), source_(picture), resampler_(source_, width, height),
+        across_((width + kBlock - 1) / kBlock), done_(static_cast<std::size_t>(across_) * static_cast<std::size_t>((height + kBlock - 1) / kBlock)) {
+    rgba_.Width = width, rgba_.Height = height, rgba_.Layout = TPixelLayout::Xrgb32;
+    rgba_.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  }
+  // Made from `picture` (the same bytes where they were) at that size.
+  bool Of(const TRgbImage& picture, int width, int height) const {
+    return from_ == picture.Pixels.data() && bytes_ == picture.Pixels.size() && width == rgba_.Width && height == rgba_.Height;
+  }
+  // The pixels of `area` (the picture's device pixels) made, those not made yet.
+  void Make(const TRect& area) {
+    const TRect within = area.Intersected({0, 0, rgba_.Width, rgba_.Height});
+    if (within.Empty()) return;
+    for (int by = within.Top / kBlock; by <= (within.Bottom - 1) / kBlock; ++by)
+      for (int bx = within.Left / kBlock, last = (within.Right - 1) / kBlock; bx <= last;) {
+        if (done_[Block(bx, by)]) {
+          ++bx;
+          continue;
+        }
+        const int first = bx;  // a run of blocks still to make, made at once
+        while (bx <= last && !done_[Block(bx, by)]) done_[Block(bx++, by)] = 1;
+        MakeArea(TRect{first * kBlock, by * kBlock, bx * kBlock, (by + 1) * kBlock}.Intersected({0, 0, rgba_.Width, rgba_.Height}));
+      }
+  }
+  const unsigned char* Bytes() const { return rgba_.Pixels.data(); }
+
+ private:
+  static constexpr int kBlock = 16;  // device pixels a side
+  std::size_t Block(int bx, int by) const { return static_cast<std::size_t>(by) * static_cast<std::size_t>(across_) + static_cast<std::size_t>(bx); }
+  // The resampled area made R, G, B, A where it lies, a word at a time (four stores of a byte
+  // each cost four times as much): 0xFFRRGGBB words are B, G, R, X bytes.
+  void MakeArea(const TRect& area) {
+    resampler_.Area(rgba_, area);
+    const std::size_t line = static_cast<std::size_t>(rgba_.Width) * 4;
+    for (int y = area.Top; y < area.Bottom; ++y)
+      for (unsigned char *p = rgba_.Pixels.data() + static_cast<std::size_t>(y) * line + static_cast<std::size_t>(area.Left) * 4,
+                         *end = p + static_cast<std::size_t>(area.Width()) * 4;
+           p < end; p += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, p, 4);
+        word = (word & 0x0000FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16 | 0xFF000000u;
+        std::memcpy(p, &word, 4);
+      }
+  }
+
+  const unsigned char* from_;  // the picture it is made from, as it was
+  std::size_t bytes_;
+  TRgbImage source_;  // a copy, for the parts still to make
+  TResampler resampler_;
+  TRgbImage rgba_;
+  int across_;  // blocks in a row
+  std::vector<unsigned char> done_;  // each block made
+};
+
 // The toolkit's canvas on a <canvas> whose backing store has the device's pixels. The toolkit
 // draws in CSS pixels; a picture is resampled to the device's pixels, as at a desktop scale, so it
 // stays sharp however many device pixels a CSS pixel has.
 class WebCanvas : public TCanvas {
  public:
-  explicit WebCanvas(double ratio) : ratio_(ratio) {}
+  WebCanvas(int element, double ratio) : element_(element), ratio_(ratio) {}
   void FillRect(const TRect& r, TColor color) override { JsFill(r.Left, r.Top, r.Right, r.Bottom, ToRgb(color)); }
   void DrawLine(int x1, int y1, int x2, int y2, TColor color) override { JsLine(x1, y1, x2, y2, ToRgb(color)); }
+  // Drawn where it shows within the clip, each part put into the canvas by itself.
   void DrawBitmap(int x, int y, const TRgbImage& bitmap) override {
     if (bitmap.Layout != TPixelLayout::Xrgb32 || bitmap.Width <= 0 || bitmap.Height <= 0) return;
-    const int width = Rounded((x + bitmap.Width) * ratio_) - Rounded(x * ratio_);
-    const int height = Rounded((y + bitmap.Height) * ratio_) - Rounded(y * ratio_);
-    JsBitmap(x, y, width, height, Prepared(bitmap, width, height).data());
+    const int left = Rounded(x * ratio_), top = Rounded(y * ratio_);
+    const int width = Rounded((x + bitmap.Width) * ratio_) - left;
+    const int height = Rounded((y + bitmap.Height) * ratio_) - top;
+    PreparedPicture& picture = Prepared(bitmap, width, height);
+    TRect drawn{x, y, x + bitmap.Width, y + bitmap.Height};
+    if (!clips_.empty()) drawn = drawn.Intersected(clips_.back());
+    for (const TRect& part : Showing(element_, drawn)) {
+      picture.Make({Rounded(part.Left * ratio_) - left, Rounded(part.Top * ratio_) - top,
+                    Rounded(part.Right * ratio_) - left, Rounded(part.Bottom * ratio_) - top});
+      JsClip(part.Left, part.Top, part.Right, part.Bottom);
+      JsBitmap(x, y, width, height, picture.Bytes());
+      JsUnclip();
+    }
   }
-  void SetClipRect(const TRect& r) override { JsClip(r.Left, r.Top, r.Right, r.Bottom); }
-  void ResetClip() override { JsUnclip(); }
+  void SetClipRect(const TRect& r) override {
+    clips_.push_back(clips_.empty() ? r : clips_.back().Intersected(r));
+    JsClip(r.Left, r.Top, r.Right, r.Bottom);
+  }
+  void ResetClip() override {
+    if (!clips_.empty()) clips_.pop_back();
+    JsUnclip();
+  }
 
  private:
-  // `source` at width x height device pixels, as the canvas takes them (R, G, B, A bytes); made
-  // once for a picture and a size: the toolkit paints the same pictures again and again.
-  static const TPixelBytes& Prepared(const TRgbImage& source, int width, int height) {
-    struct Entry {
-      const unsigned char* pixels;
-      std::size_t bytes;
-      int width, height;
-      TPixelBytes rgba;
-    };
-    static std::vector<Entry> cache;
-    for (const Entry& e : cache)
-      if (e.pixels == source.Pixels.data() && e.bytes == source.Pixels.size() && e.width == width && e.height == height)
-        return e.rgba;
+  // `source` at width x height device pixels (the last eight kept).
+  static PreparedPicture& Prepared(const TRgbImage& source, int width, int height) {
+    static std::vector<std::unique_ptr<PreparedPicture>> cache;
+    for (const auto& p : cache)
+      if (p->Of(source, width, height)) return *p;
     if (cache.size() >= 8) cache.erase(cache.begin());
-    // The scaled picture (a copy if the size is the same) made R, G, B, A where it lies: no second
-    // picture of the device's pixels to fill and drop, which a size-optimised build does a byte at
-    // a time. 0xFFRRGGBB words are B, G, R, X bytes.
-    TRgbImage shown = ResampleBitmap(source, width, height);
-    for (unsigned char *p = shown.Pixels.data(), *end = p + shown.Pixels.size() / 4 * 4; p < end; p += 4) {
-      std::uint32_t word;  // a word at a time: four stores of a byte each cost four times as much
-      std::memcpy(&word, p, 4);
-      word = (word & 0x0000FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16 | 0xFF000000u;
-      std::memcpy(p, &word, 4);
-    }
-    cache.push_back({source.Pixels.data(), source.Pixels.size(), width, height, std::move(shown.Pixels)});
-    return cache.back().rgba;
+    cache.push_back(std::make_unique<PreparedPicture>(source, width, height));
+    return *cache.back();
   }
+  int element_;
   double ratio_;
+  std::vector<TRect> clips_;  // each as it cuts the ones before
 };
 
 // A peer with a face the toolkit paints: the parts asked for are painted together, before the
@@ -89,7 +197,7 @@ class PaintedElement : public WebElement {
   void DirtyAll() { Dirty({0, 0, 1 << 20, 1 << 20}); }
   void Paint() override {
     due_ = false;
-    WebCanvas canvas(JsBeginPaint(Id()));
+    WebCanvas canvas(Id(), JsBeginPaint(Id()));
     canvas.SetClipRect(dirty_);
     events_.Paint(canvas);
     canvas.ResetClip();
@@ -133,7 +241,26 @@ class ControlPeer : public WindowPeer<Base>, public virtual TControlPeer {
 
 class WebButtonPeer : public ControlPeer<WebElement>, public TButtonPeer {
  public:
-  explicit WebButtonPeer(TButtonEvents& events) : ControlPeer(JsCreateButton()), events_(events) {}
+  explicit WebButtonPeer(TButtonEvents& events) : ControlPeer(JsCreateButton()), events_(events) {
+    Covers().push_back(&cover_);
+  }
+  ~WebButtonPeer() override { Covers().erase(std::find(Covers().begin(), Covers().end(), &cover_)); }
+  void SetParent(TWindowPeer* parent) override {
+    Uncover();
+    ControlPeer::SetParent(parent);
+    auto* element = dynamic_cast<WebElement*>(parent);
+    cover_.parent = element ? element->Id() : 0;
+  }
+  void SetBounds(const TRect& b) override {
+    if (b != cover_.bounds) Uncover();
+    cover_.bounds = b;
+    ControlPeer::SetBounds(b);
+  }
+  void SetVisible(bool visible) override {
+    if (!visible) Uncover();
+    cover_.visible = visible;
+    ControlPeer::SetVisible(visible);
+  }
   void SetText(const TCaption& caption) override { JsSetText(Id(), Cp1251ToUtf8(caption.Text).c_str()); }
   void SetDefault(bool isDefault) override { JsSetDefault(Id(), isDefault); }
   void Handle(const TPageEvent& event) override {
@@ -142,8 +269,17 @@ class WebButtonPeer : public ControlPeer<WebElement>, public TButtonPeer {
   }
 
  private:
+  // Where it stood, the canvas under it paints what it left out there.
+  void Uncover();
+
   TButtonEvents& events_;
+  Cover cover_;
 };
+
+void WebButtonPeer::Uncover() {
+  if (!cover_.visible) return;
+  if (auto* under = dynamic_cast<PaintedElement*>(WebElement::Find(cover_.parent))) under->Dirty(cover_.bounds);
+}
 
 class WebStripPeer : public ControlPeer<PaintedElement> {
  public:

@@ -192,11 +192,15 @@ class FitTest(unittest.TestCase):
         picture = deals.pictures()[0]
         mean = [sum(p[c] for row in picture[1:416] for p in row[:416]) / (415 * 416) for c in range(3)]
         for screen in SCREENS:
-            with self.subTest(screen=screen.name):
+            with self.subTest(screen=screen.name), self.solved():
                 screen.apply(self.driver)
                 self.open()
                 shown = self.geometry()
                 self.check_fits(screen, shown)
+                # The win: every tile goes, and the whole picture shows.
+                self.tile(0).click()
+                self.wait("return !!document.querySelector('dialog.zv-dialog[open]')", 'the win dialog')
+                self.settled()
                 self.check_picture(screen.scale * (shown['client'][2] - shown['client'][0]) / 416)
                 colours = self.driver.execute_script(BOARD_COLOURS)
                 for c in range(3):

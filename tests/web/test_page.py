@@ -718,22 +718,44 @@ class ScaleTest(PageCase):
         side = round(416 * d)
         shown = self.pixels(0, 24, 416, 416)
         self.assertEqual((len(shown[0]), len(shown)), (side, side))
-        picture = deals.pictures()[0]
+        self.assertLessEqual(self.unlike_resampled(0, 0, 416, 416, 7, deals.pictures()[0]), 1,
+                             'the picture lies under the whole board, resampled as at a desktop scale')
+
+    def unlike_resampled(self, left, top, width, height, step, picture):
+        """How far (the most of any colour) the canvas is from `picture` resampled to the device's
+        pixels, at every `step`th device pixel of the board's part from (left, top) (CSS pixels
+        from the grid's corner)."""
+        d = self.scale
+        shown = self.pixels(left, 24 + top, width, height)
         # The picture (417 pixels from (0, 24)) spans device pixels 0 .. 417 d across and 24 d ..
         # 24 d + 417 d down (at 1.5: 626 x 626 from (0, 36)): resampled by the program's triangle
-        # filter to that size, within 1 of that.
+        # filter to that size.
         across = down = deals.resampling_taps(417, round(417 * d))
+        x0, y0 = round(left * d), round((24 + top) * d) - round(24 * d)
         worst = 0
-        for y in range(0, side, 7):
-            for x in list(range(0, side, 7)) + [side - 1]:
+        for y in list(range(0, len(shown), step)) + [len(shown) - 1]:
+            for x in list(range(0, len(shown[0]), step)) + [len(shown[0]) - 1]:
                 expected = [0.0, 0.0, 0.0]
-                for j, wy in down[y]:
+                for j, wy in down[y0 + y]:
                     row = picture[j]
-                    for i, wx in across[x]:
+                    for i, wx in across[x0 + x]:
                         for c in range(3):
                             expected[c] += wy * wx * row[i][c]
                 worst = max(worst, max(abs(a - round(b)) for a, b in zip(shown[y][x], expected)))
-        self.assertLessEqual(worst, 1, 'the picture lies under the whole board, resampled as at a desktop scale')
+        return worst
+
+    def test_gap_after_moves(self):
+        """Where a tile slides from, the picture shows at once, at the device's pixels as under
+        the whole board: the canvas has only what shows of the picture, and the rest when a tile
+        leaves it."""
+        self.open()
+        picture = deals.pictures()[0]
+        for cell in (6, 2, 1, 5, 9):
+            with self.subTest(slid_from=cell):
+                self.click_tile(cell)
+                left, top = 104 * (cell % 4), 104 * (cell // 4)
+                self.wait(lambda: self.unlike_resampled(left + 2, top + 2, 100, 100, 3, picture) <= 1,
+                          'the picture where the tile of cell %d was' % cell, timeout=5)
 
     def test_title_bar_icon(self):
         """The title bar's icon at 1.5 device pixels a CSS pixel (2 in WebKitGTK): drawn at 24 x 24
@@ -799,7 +821,7 @@ class FingerTest(PageCase):
             for width, height, ratio in ((360, 640, 3), (844, 390, 3), (768, 1024, 2), (1024, 768, 2)):
                 with self.subTest(screen=(width, height)):
                     self.browser.set_viewport(width, height, ratio)
-                    self.open()
+                    self.win()  # the whole picture shows
                     scale = min(width / self.DESIGNED[0], height / self.DESIGNED[1])
                     shown = self.wait_drawn(ratio * scale)
                     self.assertAlmostEqual(shown[0], 416 * scale, delta=0.05)
@@ -838,7 +860,7 @@ class RatioTest(PageCase):
         after each change the client area's canvas has the device's pixels for the size the
         window is shown at, and holds the picture drawn anew at them (within 1 of the program's
         resampling), not stretched from the earlier ratio."""
-        self.open()
+        self.win()  # the whole picture shows
         try:
             # Under an engine that tells the page of no new ratio alone (Chromium's emulation, see
             # browser.py), the steps that change the viewport too.

@@ -41,8 +41,15 @@ def font_notice(path):
 
 
 def deflated(path):
-    """The file's bytes deflated at zlib's best level, as base64 text."""
-    return base64.b64encode(zlib.compress(read(path, 'rb'), 9)).decode('ascii')
+    """The file's bytes deflated in zlib's format by zopfli, as base64 text: 2 % smaller than
+    zlib's best level makes them, which keeps the page within its weight."""
+    try:
+        packed = subprocess.run(['zopfli', '--zlib', '-c', path], check=True, stdout=subprocess.PIPE).stdout
+    except FileNotFoundError:
+        sys.exit('make_page: zopfli is missing: run scripts/setup.sh web')
+    if zlib.decompress(packed) != read(path, 'rb'):
+        sys.exit('make_page: zopfli did not give back ' + path)
+    return base64.b64encode(packed).decode('ascii')
 
 
 def digest(text):

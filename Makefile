@@ -77,6 +77,7 @@ bench:
 	@scripts/setup-npm.sh
 	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD) >/dev/null
 	bench/peer-web.sh $(CURDIR)/build-bench >/dev/null
+	bench/floor-web.sh $(CURDIR)/build-bench >/dev/null
 	timeout 1500 $(PYTHON) -W ignore bench/run.py build-bench
 
 screenshot: build

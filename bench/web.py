@@ -3,8 +3,9 @@ sends them (gzip -9 for text and WebAssembly): the sizes of the site and of the 
 first painted board at device scales 1, 2 and 3 in headless Chromium (cache and service worker
 bypassed: a first visit), from the navigation to the first frame that shows the board, the site and
 the one-file page beside the peer (Simon Tatham's Fifteen, the emscripten Release build of Debian's
-sgt-puzzles, bench/peer-web.sh) and a one-file plain page of sixteen buttons over one JPEG (the
-browser's floor), in interleaved rounds; and Lighthouse's scores and timings with its mobile
+sgt-puzzles, bench/peer-web.sh), a one-file plain page of sixteen buttons over one JPEG (the
+browser's floor) and a WebAssembly program that only draws a board (bench/floor-web.c, the floor of
+any board a WebAssembly program draws), in interleaved rounds; and Lighthouse's scores and timings with its mobile
 preset (simulated slow 4G and CPU), for ours and the peer, each page also once more with the
 board's hook, whose mark makes the board's time Lighthouse's largest contentful paint."""
 import functools
@@ -27,27 +28,31 @@ from browser import Browser  # noqa: E402
 
 # Set before each page's own script: the time of the first animation frame after which the board
 # is on the screen, from the navigation's start. Ours and the plain page: sixteen buttons, fifteen
-# showing, and the picture (an <img> decoded or the canvas painted with it). A painted picture is
-# many colours along the canvas' middle row; a blank or plainly filled canvas has a few. The peer
-# draws its whole board on its canvas at once (from an off-screen copy): its tiles, their edges
-# and numbers are several colours along the middle row, its empty canvas one.
+# showing, and the picture (an <img> decoded, or the canvas painted with it where it shows: in the
+# gap, the hidden button's place). A painted picture is many colours along a row; a blank or
+# plainly filled canvas has a few. The peer (and the WebAssembly floor) draws its whole board on
+# its canvas at once: its tiles, their edges and numbers are several colours along the middle
+# row, its empty canvas one.
 WATCH = """(() => {
   const now = performance.now.bind(performance);
-  const colours = (canvas) => {
+  const colours = (canvas, y) => {
     if (!canvas.width || !canvas.height) return 0;
-    const row = canvas.getContext('2d').getImageData(0, canvas.height >> 1, canvas.width, 1).data;
+    const row = canvas.getContext('2d').getImageData(0, y, canvas.width, 1).data;
     const seen = new Set();
     for (let i = 0; i < row.length; i += 4) seen.add((row[i] << 16) | (row[i + 1] << 8) | row[i + 2]);
     return seen.size;
   };
   const shown = () => {
     const peer = document.getElementById('puzzlecanvas');
-    if (peer) return colours(peer) >= 3;
+    if (peer) return colours(peer, peer.height >> 1) >= 3;
     const buttons = [...document.querySelectorAll('button')].filter((b) => /^[0-9]+$/.test(b.textContent));
     const image = document.querySelector('img');
     const canvas = document.querySelector('canvas.zv-surface');
-    return buttons.length === 16 && buttons.filter((b) => getComputedStyle(b).display !== 'none').length === 15 &&
-           (!image || (image.complete && image.naturalWidth > 0)) && (!canvas || colours(canvas) >= 32);
+    const gaps = buttons.filter((b) => getComputedStyle(b).display === 'none');
+    if (buttons.length !== 16 || gaps.length !== 1) return false;
+    if (image) return image.complete && image.naturalWidth > 0;
+    const gap = gaps[0].style, scale = canvas.height / canvas.clientHeight;
+    return colours(canvas, Math.round((parseFloat(gap.top) + parseFloat(gap.height) / 2) * scale)) >= 8;
   };
   const frame = () => {
     if (shown()) requestAnimationFrame(() => { window.zvBoardShown = now(); });
@@ -253,10 +258,11 @@ def folder_bytes(folder):
     return raw, packed
 
 
-def measure(page, runs, site=None, peer=None, compared=None):
+def measure(page, runs, site=None, peer=None, compared=None, floor=None):
     """The sizes, the first board at each device scale (`runs` interleaved rounds) and
     Lighthouse's scores and timings, the board's among them. `page`: the one-file page; `site`: the site's folder;
-    `peer`: the peer's folder (fifteen.html); `compared`: another one-file page to set beside."""
+    `peer`: the peer's folder (fifteen.html); `compared`: another one-file page to set beside;
+    `floor`: the WebAssembly floor's folder (bench/floor-web.sh)."""
     with open(page, 'rb') as f:
         data = f.read()
     result = {'page_bytes': len(data), 'page_gzip_bytes': len(gzip.compress(data, 9, mtime=0)), 'startup_ms': {}}
@@ -278,6 +284,9 @@ def measure(page, runs, site=None, peer=None, compared=None):
             os.symlink(os.path.abspath(peer), os.path.join(folder, 'peer'))
             pages['peer'] = '/peer/fifteen.html'
             result['peer_bytes'], result['peer_gzip_bytes'] = folder_bytes(peer)
+        if floor:
+            os.symlink(os.path.abspath(floor), os.path.join(folder, 'floor'))
+            pages['WebAssembly floor'] = '/floor/'
         plain_page(os.path.join(folder, 'plain'))
         pages['plain page'] = '/plain/'
         # For Lighthouse, each of ours and the peer also with the board's hook in its page.
@@ -332,9 +341,11 @@ def arguments():
     names another one-file page to set beside."""
     web = os.path.join(ROOT, os.environ.get('WEB_BUILD', 'build-web'))
     site = os.path.join(web, 'site')
-    peer = os.path.join(ROOT, os.environ.get('BENCH_BUILD', 'build-bench'), 'peer-web', 'site')
+    bench = os.path.join(ROOT, os.environ.get('BENCH_BUILD', 'build-bench'))
+    peer, floor = os.path.join(bench, 'peer-web', 'site'), os.path.join(bench, 'floor-web', 'site')
     return {'page': os.path.join(web, 'zorvanka.html'), 'site': site if os.path.isdir(site) else None,
-            'peer': peer if os.path.isdir(peer) else None, 'compared': os.environ.get('BENCH_WEB_COMPARE')}
+            'peer': peer if os.path.isdir(peer) else None, 'compared': os.environ.get('BENCH_WEB_COMPARE'),
+            'floor': floor if os.path.isdir(floor) else None}
 
 
 if __name__ == '__main__':

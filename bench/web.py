@@ -29,30 +29,35 @@ from browser import Browser  # noqa: E402
 # Set before each page's own script: the time of the first animation frame after which the board
 # is on the screen, from the navigation's start. Ours and the plain page: sixteen buttons, fifteen
 # showing, and the picture (an <img> decoded, or the canvas painted with it where it shows: in the
-# gap, the hidden button's place). A painted picture is many colours along a row; a blank or
+# gap, the hidden button's place). A painted picture is many colours over the gap; a blank or
 # plainly filled canvas has a few. The peer (and the WebAssembly floor) draws its whole board on
 # its canvas at once: its tiles, their edges and numbers are several colours along the middle
 # row, its empty canvas one.
 WATCH = """(() => {
   const now = performance.now.bind(performance);
-  const colours = (canvas, y) => {
-    if (!canvas.width || !canvas.height) return 0;
-    const row = canvas.getContext('2d').getImageData(0, y, canvas.width, 1).data;
+  // The colours in the canvas' rectangle, at every `step`th pixel across and down.
+  const colours = (canvas, left, top, width, height, step) => {
+    if (!canvas.width || !canvas.height || width < 1 || height < 1) return 0;
+    const data = canvas.getContext('2d').getImageData(left, top, width, height).data;
     const seen = new Set();
-    for (let i = 0; i < row.length; i += 4) seen.add((row[i] << 16) | (row[i + 1] << 8) | row[i + 2]);
+    for (let y = 0; y < height; y += step)
+      for (let i = y * width * 4; i < (y + 1) * width * 4; i += 4 * step) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
     return seen.size;
   };
   const shown = () => {
     const peer = document.getElementById('puzzlecanvas');
-    if (peer) return colours(peer, peer.height >> 1) >= 3;
+    if (peer) return colours(peer, 0, peer.height >> 1, peer.width, 1, 1) >= 3;
     const buttons = [...document.querySelectorAll('button')].filter((b) => /^[0-9]+$/.test(b.textContent));
     const image = document.querySelector('img');
     const canvas = document.querySelector('canvas.zv-surface');
     const gaps = buttons.filter((b) => getComputedStyle(b).display === 'none');
     if (buttons.length !== 16 || gaps.length !== 1) return false;
     if (image) return image.complete && image.naturalWidth > 0;
-    const gap = gaps[0].style, scale = canvas.height / canvas.clientHeight;
-    return colours(canvas, Math.round((parseFloat(gap.top) + parseFloat(gap.height) / 2) * scale)) >= 8;
+    // The gap's square, within its edges; a photograph has many colours there, even its sky.
+    const gap = gaps[0].style, d = canvas.height / canvas.clientHeight;
+    const left = Math.round((parseFloat(gap.left) + 3) * d), top = Math.round((parseFloat(gap.top) + 3) * d);
+    const side = Math.round((parseFloat(gap.width) - 6) * d);
+    return colours(canvas, left, top, side, side, Math.max(1, Math.round(2 * d))) >= 16;
   };
   const frame = () => {
     if (shown()) requestAnimationFrame(() => { window.zvBoardShown = now(); });

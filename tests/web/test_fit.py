@@ -186,9 +186,9 @@ class FitTest(unittest.TestCase):
     def test_every_screen(self):
         """On phones, tablets, small and zoomed windows and at any density, the window fits the
         viewport's width (and its height, down to tiles of 44 CSS pixels), with a mouse at its
-        designed size wherever that fits, on a touch screen as large as fits, in the middle; the
-        picture lies under the whole board drawn at the device's pixels, the same picture at any
-        size."""
+        designed size wherever that fits, on a touch screen as large as fits, in the middle; once
+        the tiles go (the win), the whole picture shows drawn at the device's pixels, the same
+        picture at any size."""
         picture = deals.pictures()[0]
         mean = [sum(p[c] for row in picture[1:416] for p in row[:416]) / (415 * 416) for c in range(3)]
         for screen in SCREENS:

@@ -14,9 +14,10 @@ class Fixture : public QObject {
 
  private slots:
   void runs() {
-    if (Told("skip-all")) QSKIP("told to skip every case");
+    if (Told("skip-all")) QSKIP("told to skip every case");  // the suite that skips all, which must fail
     QVERIFY2(!Told("fail"), "told to fail");
   }
+  // Asserts nothing on purpose: it is the case whose skip test_counted.py expects CTest to count.
   void skips() {
     if (Told("skip") || Told("skip-all")) QSKIP("told to skip this case");
   }

@@ -28,6 +28,17 @@ int ToRgb(TColor color) {
 
 int Rounded(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
 
+// `pixels` 0xFFRRGGBB words (B, G, R, X bytes) from `p` made R, G, B, A, as the canvas takes them:
+// a word at a time (four stores of a byte each cost four times as much).
+void ToCanvasBytes(unsigned char* p, std::size_t pixels) {
+  for (unsigned char* const end = p + pixels * 4; p < end; p += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    word = (word & 0x0000FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16 | 0xFF000000u;
+    std::memcpy(p, &word, 4);
+  }
+}
+
 // Where the page's buttons stand over the canvases they lie on. A button is opaque but for its
 // corners (rounded by 2 CSS pixels, page.css's .zv-button), so what its canvas has under the rest
 // of it never shows: a picture under fifteen tiles is resampled and put into the canvas only where
@@ -109,20 +120,13 @@ class PreparedPicture {
  private:
   static constexpr int kBlock = 16;  // device pixels a side
   std::size_t Block(int bx, int by) const { return static_cast<std::size_t>(by) * static_cast<std::size_t>(across_) + static_cast<std::size_t>(bx); }
-  // The resampled area made R, G, B, A where it lies, a word at a time (four stores of a byte
-  // each cost four times as much): 0xFFRRGGBB words are B, G, R, X bytes.
+  // The resampled area made R, G, B, A where it lies.
   void MakeArea(const TRect& area) {
     resampler_.Area(rgba_, area);
     const std::size_t line = static_cast<std::size_t>(rgba_.Width) * 4;
     for (int y = area.Top; y < area.Bottom; ++y)
-      for (unsigned char *p = rgba_.Pixels.data() + static_cast<std::size_t>(y) * line + static_cast<std::size_t>(area.Left) * 4,
-                         *end = p + static_cast<std::size_t>(area.Width()) * 4;
-           p < end; p += 4) {
-        std::uint32_t word;
-        std::memcpy(&word, p, 4);
-        word = (word & 0x0000FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16 | 0xFF000000u;
-        std::memcpy(p, &word, 4);
-      }
+      ToCanvasBytes(rgba_.Pixels.data() + static_cast<std::size_t>(y) * line + static_cast<std::size_t>(area.Left) * 4,
+                    static_cast<std::size_t>(area.Width()));
   }
 
   const unsigned char* from_;  // the picture it is made from, as it was
@@ -327,11 +331,7 @@ class WebFormPeer : public WindowPeer<PaintedElement>, public TFormPeer {
     if (pixels < 1 || pixels == iconPixels_) return;
     iconPixels_ = pixels;
     TRgbImage drawn = icon_(pixels);
-    // 0xFFRRGGBB words are B, G, R, X bytes; the page takes R, G, B, A.
-    for (unsigned char *p = drawn.Pixels.data(), *end = p + drawn.Pixels.size() / 4 * 4; p < end; p += 4) {
-      const unsigned char blue = p[0];
-      p[0] = p[2], p[2] = blue, p[3] = 255;
-    }
+    ToCanvasBytes(drawn.Pixels.data(), drawn.Pixels.size() / 4);
     JsSetIcon(Id(), pixels, drawn.Pixels.data());
   }
 

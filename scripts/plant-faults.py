@@ -119,6 +119,8 @@ FAULTS = [
      '      qtLeft = true;\n', '', '^real_window$'),
     ('an end signal closes the win dialog alone', 'qt', 'backends/qt/backend.cpp',
      '    QMetaObject::invokeMethod(qApp, &CloseWindows, Qt::QueuedConnection);\n', '', '^(real_window|wayland)$'),
+    ('the ICCCM icon name never set', 'qt', 'backends/qt/peers.cpp',
+     '  SetX11IconName(Widget(), name);\n', '', '^real_window$'),
 ]
 # The first line of a failure that says what went wrong.
 SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*)')

@@ -77,7 +77,12 @@ class RealWindow(unittest.TestCase):
         """Title exactly "Zorvanka.", frame corner at (211, 348), client width 416, neither resizable nor maximisable."""
         game = self.start()
         self.assertEqual(game.title(), 'Zorvanka.')  # Game() checks it too, at once
-        self.assertIn('= "Zorvanka"', game.prop('_NET_WM_ICON_NAME'))  # the task bar's name: the application title
+        # The task bar's name, the application title, read from both properties a task bar may
+        # take it from (the EWMH one in UTF-8 and the ICCCM one in Latin-1), each as set.
+        self.assertEqual(game.prop('_NET_WM_ICON_NAME').strip(), '_NET_WM_ICON_NAME(UTF8_STRING) = "Zorvanka"')
+        self.assertEqual(game.prop('WM_ICON_NAME').strip(), 'WM_ICON_NAME(STRING) = "Zorvanka"')
+        # The window is the process's own (a desktop finds its process by it; so does the harness).
+        self.assertEqual(game.prop('_NET_WM_PID').strip(), f'_NET_WM_PID(CARDINAL) = {game.process.pid}')
         # The desktop entry finds its window by WM_CLASS: instance and class both the entry's
         # StartupWMClass (the instance is the program's name, the class its application name).
         entry = installed.desktop_entry(os.path.join(os.path.dirname(__file__), '..', '..', 'desktop',
@@ -132,6 +137,19 @@ class RealWindow(unittest.TestCase):
         """Wins on the solved deal (a click on cell 0) and waits for the win dialog's window."""
         game.click_cell(0, game.menu_height())
         game.session.wait_for(lambda: dialog_window(game), lambda: game.explain('no win dialog opened'))
+
+    def test_dialog_window_properties(self):
+        """The win dialog as the window manager reads it: a modal dialog window, transient for the
+        main window (kept above it and out of the task bar), titled "Zorvanka", of this process."""
+        game = self.start(SOLVED_DEAL)
+        self.win(game)
+        dialog = dialog_window(game)
+        self.assertEqual(game.prop('WM_TRANSIENT_FOR', dialog).strip(),
+                         f'WM_TRANSIENT_FOR(WINDOW): window id # {hex(int(game.window))}')
+        self.assertIn('_NET_WM_WINDOW_TYPE_DIALOG', game.prop('_NET_WM_WINDOW_TYPE', dialog))
+        self.session.wait_for(lambda: '_NET_WM_STATE_MODAL' in game.prop('_NET_WM_STATE', dialog),
+                              lambda: f'the dialog is not modal: {game.prop("_NET_WM_STATE", dialog)!r}', timeout=5)
+        self.assertEqual(game.prop('_NET_WM_PID', dialog).strip(), f'_NET_WM_PID(CARDINAL) = {game.process.pid}')
 
     def test_end_signals_with_and_without_the_dialog(self):
         """SIGTERM (the session's end, kill), SIGINT (Ctrl+C in a terminal) and SIGHUP (the

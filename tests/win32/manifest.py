@@ -5,7 +5,8 @@ held against the format its schema gives (Windows refuses to start a program who
 value out of its format, with a side-by-side configuration error, which Wine does not); then the
 execution level it asks for, the Windows versions it names and the DPI awareness it declares.
   manifest.py PE_FILE --level LEVEL [--uses-common-controls]
-LEVEL: asInvoker, highestAvailable or requireAdministrator."""
+LEVEL: asInvoker, highestAvailable or requireAdministrator.
+  manifest.py --schema MANIFEST   (a manifest's own file: only its values against their formats)"""
 import argparse
 import re
 import struct
@@ -155,9 +156,18 @@ def check(path, level, common_controls):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n', 1)[0])
     parser.add_argument('file')
-    parser.add_argument('--level', required=True, choices=sorted(LEVELS))
+    parser.add_argument('--schema', action='store_true', help='the file is a manifest of its own')
+    parser.add_argument('--level', choices=sorted(LEVELS))
     parser.add_argument('--uses-common-controls', action='store_true')
     args = parser.parse_args()
+    if args.schema:
+        with open(args.file, 'rb') as f:
+            wrong = schema_errors(tree.fromstring(f.read()))
+        for what, value in wrong:
+            print(f'{args.file}: {what}: {value!r}', file=sys.stderr)
+        sys.exit(1 if wrong else 0)
+    if not args.level:
+        parser.error('--level is needed for a program\'s file')
     problems = check(args.file, args.level, args.uses_common_controls)
     for p in problems:
         print(f'{args.file}: the manifest: {p}', file=sys.stderr)

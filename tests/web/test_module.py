@@ -128,10 +128,14 @@ class PerByteCallTest(unittest.TestCase):
                 modules['site/zorvanka-decoder.wasm'] = f.read()
         with open(PAGE, encoding='utf-8') as f:
             page = f.read()
-        for name in re.findall(r'const (ZV_[A-Z]+) = "([A-Za-z0-9+/=]*)"', page):
-            data = zlib.decompress(base64.b64decode(name[1]))
+        for name, text in re.findall(r'const (ZV_[A-Z]+) = "([A-Za-z0-9+/=]*)"', page):
+            data = base64.b64decode(text)
+            try:  # deflated, or carried as it is
+                data = zlib.decompress(data)
+            except zlib.error:
+                pass
             if data[:4] == b'\0asm':
-                modules['zorvanka.html ' + name[0]] = data
+                modules['zorvanka.html ' + name] = data
         self.assertIn('zorvanka.html ZV_WASM', modules, 'the one page carries its module')
         for name, module in modules.items():
             with self.subTest(module=name):

@@ -121,6 +121,15 @@ FAULTS = [
      '    QMetaObject::invokeMethod(qApp, &CloseWindows, Qt::QueuedConnection);\n', '', '^(real_window|wayland)$'),
     ('the ICCCM icon name never set', 'qt', 'backends/qt/peers.cpp',
      '  SetX11IconName(Widget(), name);\n', '', '^real_window$'),
+    ('the headless click takes a tile\'s right edge as its own', 'qt', 'backends/headless/driver.cpp',
+     'x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom) return *it;',
+     'x >= b.Left && x <= b.Right && y >= b.Top && y < b.Bottom) return *it;', '^headless$'),
+    ('the headless click reaches the lowest control, not the topmost', 'qt', 'backends/headless/driver.cpp',
+     'for (auto it = form.children.rbegin(); it != form.children.rend(); ++it) {',
+     'for (auto it = form.children.begin(); it != form.children.end(); ++it) {', '^headless$'),
+    ('the headless dialog button takes the row below it', 'qt', 'backends/headless/driver.cpp',
+     'x < b.Right && y >= b.Top && y < b.Bottom) return static_cast<int>(i);',
+     'x < b.Right && y >= b.Top && y <= b.Bottom) return static_cast<int>(i);', '^headless$'),
 ]
 # The first line of a failure that says what went wrong.
 SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*)')

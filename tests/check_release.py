@@ -10,8 +10,8 @@ against the commit and the builds it was made from:
   0 without names, mode 644 (755 where git has the file executable, and for folders), every time
   the changelog's;
 - the release manifest names that commit, the version and the SBOM; the SBOM is an SPDX 2.3
-  document with a package for each artefact (its SHA-256) and each part it carries, at the
-  versions the builds used (Debian's .buildinfo of the package, the exe's link map, the pinned
+  document with a package for each artefact (its SHA-256, and the version the file carries itself)
+  and each part it carries, at the versions the builds used (Debian's .buildinfo of the package, the exe's link map, the pinned
   libjpeg-turbo source, the page's compiler);
 - the zip and the page hold the notices their third-party parts ask for;
 - every file the package's metadata names is in the package;

@@ -162,7 +162,7 @@ def made(name, copy, target, original, command, what):
     if committed:
         subprocess.run(['git', '-C', copy, *author, 'commit', '-q', '-a', '-m', f'planted: {name}'], check=True)
     with tempfile.TemporaryFile('w+') as log:
-        code, seconds = run(command + [f'JOBS={JOBS}'], copy, log)
+        code, seconds = run(command + [f'JOBS={os.environ.get("JOBS", JOBS)}'], copy, log)
         log.seek(0)
         said = log.read()
     if committed:

@@ -160,6 +160,17 @@ FAULTS = [
      "'versionInfo': version if ident == 'deb' else up", "'versionInfo': up", 'make release'),
     ('the fuzzer linked with Debian\'s uninstrumented libjpeg', 'fuzz', 'fuzz/CMakeLists.txt',
      'include(${ROOT}/cmake/libjpeg-source.cmake)', 'find_package(JPEG REQUIRED)', 'make fuzz'),
+    ('the main window never shown', 'qt', 'toolkit/forms.cpp', '    mainForm_->Show();\n', '', '^(real_window|wayland)$'),
+    ('Qt\'s plugin paths emptied on Wayland too (no shell integration loads)', 'qt', 'backends/qt/backend.cpp',
+     '    if (QGuiApplication::platformName() == QLatin1String("xcb")) QCoreApplication::setLibraryPaths({});',
+     '    QCoreApplication::setLibraryPaths({});', '^wayland$'),
+    ('a headless click answered only once its handler has run', 'qt', 'backends/headless/driver.cpp',
+     '    Reply("ok");\n    if (dialog) {\n      const int button = DialogButtonAt(*dialog, x, y);',
+     '    if (dialog) {\n      const int button = DialogButtonAt(*dialog, x, y);', '^headless$',
+     ('dialog->answer = dialog->layout.Buttons[static_cast<std::size_t>(button)].Result;\n      return;',
+      'dialog->answer = dialog->layout.Buttons[static_cast<std::size_t>(button)].Result;\n      return Reply("ok");'),
+     ('    if (auto* button = dynamic_cast<HeadlessButtonPeer*>(child)) button->events.Clicked();\n    return;',
+      '    if (auto* button = dynamic_cast<HeadlessButtonPeer*>(child)) button->events.Clicked();\n    return Reply("ok");')),
 ]
 # The first line of a failure that says what went wrong.
 SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|(?:fuzz|build-deb|release|x11): .*)')

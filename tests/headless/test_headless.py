@@ -4,16 +4,19 @@ state) and from its screenshots (the client area as painted in memory). It plays
 tests/scenarios.py, and shows the window as designed, the dealt picture in the gap."""
 import json
 import os
+import queue
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'x11'))
 import scenarios  # noqa: E402
 from deals import GRID_TOP, NOON, PITCH, SOLVED_DEAL, board, pictures  # noqa: E402
-from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, TILE, cell_box, cell_centre, faked_clock, set_clock  # noqa: E402
+from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, TILE, Idle, cell_box, cell_centre, faked_clock, set_clock  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_HEADLESS']
 PICTURES = pictures()
@@ -33,6 +36,29 @@ class Headless:
         self.process = subprocess.Popen([BINARY], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=self.log, text=True, encoding='utf-8')
         self.shot = tempfile.NamedTemporaryFile(suffix='.ppm', delete=False).name
+        # Its answers, a line at a time ('' at the end), read on a thread of their own: a command
+        # that is never answered fails at once, not when the suite times out.
+        self.answers = queue.Queue()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for answer in self.process.stdout:
+            self.answers.put(answer)
+        self.answers.put('')
+
+    def answer(self, line, timeout=30.0):
+        """The next answer, for the command `line`: it fails once the program has sat idle without
+        one (it waits for input, and will answer nothing more), or after `timeout` seconds."""
+        idle = Idle(lambda: [self.process.pid], 'zorvanka-headless', seconds=2)
+        end = time.monotonic() + timeout
+        while True:
+            try:
+                return self.answers.get(timeout=0.05)
+            except queue.Empty:
+                stopped = idle.idle()
+                if stopped or time.monotonic() > end:
+                    raise AssertionError(self.explain(f'{line}: no answer ({stopped or f"{timeout:.0f} s"})'))
 
     def command(self, line):
         """Sends one command; its answer (an error answer fails)."""
@@ -41,7 +67,7 @@ class Headless:
             self.process.stdin.flush()
         except BrokenPipeError:
             raise AssertionError(self.explain(f'{line}: the program has ended'))
-        answer = self.process.stdout.readline()
+        answer = self.answer(line)
         if not answer:
             raise AssertionError(self.explain(f'{line}: the program ended without an answer'))
         if answer.startswith('error'):
@@ -85,6 +111,7 @@ class Headless:
             problem = f'the program ended with exit code {self.process.returncode}'
         if problem:
             problem = self.explain(problem)
+        self.reader.join(5)  # the program has ended: its answers end too
         for stream in (self.process.stdin, self.process.stdout):
             try:
                 stream.close()

@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 # Debian's Python, the one CMake finds too (not a pyenv or virtual environment first on PATH).
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install test-headless uninstall deb autopkgtest windows test-windows windows-dist screenshot-windows web test-web release reproducible clean
+.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install test-headless uninstall deb autopkgtest bare-debian windows test-windows windows-dist screenshot-windows web test-web release reproducible clean
 
 all: build
 
@@ -95,6 +95,13 @@ autopkgtest:
 	@scripts/setup.sh build deb autopkgtest
 	scripts/autopkgtest.sh $(CURDIR)/build-autopkgtest
 
+# The README's first steps as written there (the line that brings make and git, then make run) in a
+# fresh, bare Debian 12 root (mmdebstrap's minbase, from the machine's apt sources; as root: through
+# sudo otherwise); with no display there, the start must end with the no-display message.
+bare-debian:
+	@scripts/setup.sh autopkgtest
+	scripts/bare-debian.sh $(CURDIR)/build-bare-debian
+
 # The 32-bit Windows program, cross-built with mingw-w64 (libjpeg-turbo from Debian's source
 # package): build-windows/app/zorvanka.exe. Its tests run under Wine in Xvfb with openbox.
 WIN_BUILD ?= build-windows
@@ -150,4 +157,4 @@ uninstall:
 
 # Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD) $(HEADLESS_BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-fuzz build-deb build-autopkgtest $(DIST)
+	rm -rf $(BUILD) $(HEADLESS_BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-fuzz build-deb build-autopkgtest build-bare-debian $(DIST)

@@ -2,7 +2,9 @@
 # Signing a release: a copy of the release folder DIR signed with a throwaway key made in a
 # temporary GNUPGHOME (scripts/sign-release.sh, as make release GPG_KEY=KEY does), then checked
 # whole (check_release.py, its signatures by that key among it); a SHA256SUMS changed after signing
-# must fail its signature. DIR itself must be unsigned (it was made without GPG_KEY).
+# must fail its signature. Then the README's commands for verifying a release, exactly as written
+# there, in the signed copy with an empty GNUPGHOME, as a user who has only downloaded the files.
+# DIR itself must be unsigned (it was made without GPG_KEY).
 #   tests/test_release_signing.sh DIR DEB_DIR WIN_DIR WEB_DIR
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +14,12 @@ fail() { echo "test_release_signing: $*" >&2; exit 1; }
   fail "$dir is signed, though made without GPG_KEY"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvanka-signing.XXXXXX")
 export GNUPGHOME="$work/gnupg"
-cleanup() { gpgconf --kill all >/dev/null 2>&1 || true; rm -rf "$work"; }
+cleanup() {
+  for home in "$work/gnupg" "$work/user-gnupg"; do
+    [ ! -d "$home" ] || GNUPGHOME=$home gpgconf --kill all >/dev/null 2>&1 || true
+  done
+  rm -rf "$work"
+}
 trap cleanup EXIT
 mkdir -m 700 "$GNUPGHOME"
 gpg --batch --quiet --passphrase '' --quick-generate-key 'Zorvanka release test <release-test@zorvanka.invalid>' ed25519 sign 1d 2>/dev/null
@@ -23,7 +30,20 @@ cp -a "$dir" "$work/release"
 python3 "$here/check_release.py" "$work/release" --deb-dir "$2" --windows-dir "$3" --web-dir "$4" --key "$key" >"$work/check.log" 2>&1 ||
   { cat "$work/check.log" >&2; fail "the signed copy fails its checks"; }
 (cd "$work/release" && sha256sum --quiet --check SHA256SUMS) || fail "the signed copy's SHA256SUMS does not hold"
+# The README's block of commands under "Verifying a release", each line run as it stands.
+commands=$(awk '/^### Verifying a release/ { on = 1; next } on && /^```sh/ { block = 1; next }
+                block && /^```/ { exit } block { print }' "$here/../README.md")
+[ -n "$commands" ] || fail "README.md has no sh block under '### Verifying a release'"
+mkdir -m 700 "$work/user-gnupg"
+(cd "$work/release" && GNUPGHOME=$work/user-gnupg sh -exc "$commands") >"$work/readme.log" 2>&1 ||
+  { cat "$work/readme.log" >&2; fail "the README's commands for verifying a release fail on a signed release, from an empty keyring"; }
+# What they print must agree: the commit RELEASE names is the archive's, and the key they imported
+# is the one RELEASE names.
+commit=$(sed -n 's/^Commit: //p' "$work/release/RELEASE")
+[ "$(grep -cx "$commit" "$work/readme.log")" -ge 1 ] && grep -q "^Commit: $commit\$" "$work/readme.log" ||
+  { cat "$work/readme.log" >&2; fail "the README's commands do not show the archive's commit beside RELEASE's"; }
+grep -q "^Signing-Key: $key\$" "$work/release/RELEASE" || fail "RELEASE does not name the signing key $key"
 echo "# changed after signing" >>"$work/release/SHA256SUMS"
 ! gpg --batch --verify "$work/release/SHA256SUMS.asc" "$work/release/SHA256SUMS" 2>/dev/null ||
   fail "a SHA256SUMS changed after signing still verifies"
-echo "a copy of $dir signed with a throwaway key ($key) checks whole; a changed SHA256SUMS fails its signature"
+echo "a copy of $dir signed with a throwaway key ($key) checks whole, and verifies with the README's commands from an empty keyring; a changed SHA256SUMS fails its signature"

@@ -3,7 +3,8 @@
 # temporary GNUPGHOME (scripts/sign-release.sh, as make release GPG_KEY=KEY does), then checked
 # whole (check_release.py, its signatures by that key among it); a SHA256SUMS changed after signing
 # must fail its signature. Then the README's commands for verifying a release, exactly as written
-# there, in the signed copy with an empty GNUPGHOME, as a user who has only downloaded the files.
+# there, in the signed copy with an empty GNUPGHOME, as a user who has only downloaded the files;
+# and scripts/compare-downloads.py, which must find the copy the same as DIR but for the signing.
 # DIR itself must be unsigned (it was made without GPG_KEY).
 #   tests/test_release_signing.sh DIR DEB_DIR WIN_DIR WEB_DIR
 set -eu
@@ -43,7 +44,22 @@ commit=$(sed -n 's/^Commit: //p' "$work/release/RELEASE")
 [ "$(grep -cx "$commit" "$work/readme.log")" -ge 1 ] && grep -q "^Commit: $commit\$" "$work/readme.log" ||
   { cat "$work/readme.log" >&2; fail "the README's commands do not show the archive's commit beside RELEASE's"; }
 grep -q "^Signing-Key: $key\$" "$work/release/RELEASE" || fail "RELEASE does not name the signing key $key"
+# The signed copy against the unsigned folder, as a user compares the downloads with a build of
+# their own: the same but for the signing; a downloaded file changed by one byte is found.
+"$here/../scripts/compare-downloads.py" "$work/release" "$dir" >"$work/compare.log" 2>&1 ||
+  { cat "$work/compare.log" >&2; fail "compare-downloads.py finds the signed copy different from the unsigned release"; }
+for name in "$(basename "$dir"/zorvanka_*.dsc)" "$(basename "$dir"/zorvanka_*.changes)" RELEASE; do
+  grep -qxF "  $name: identical but for its signature" "$work/compare.log" ||
+    { cat "$work/compare.log" >&2; fail "compare-downloads.py does not say that $name differs by its signature only"; }
+done
+mkdir "$work/changed"
+cp -a "$work/release/." "$work/changed/"
+zip=$(basename "$dir"/zorvanka-*-win32.zip)
+printf x >>"$work/changed/$zip"
+! "$here/../scripts/compare-downloads.py" "$work/changed" "$dir" >"$work/compare.log" 2>&1 &&
+  grep -qxF "  $zip: DIFFERENT" "$work/compare.log" ||
+  { cat "$work/compare.log" >&2; fail "compare-downloads.py passes a zip changed by one byte"; }
 echo "# changed after signing" >>"$work/release/SHA256SUMS"
 ! gpg --batch --verify "$work/release/SHA256SUMS.asc" "$work/release/SHA256SUMS" 2>/dev/null ||
   fail "a SHA256SUMS changed after signing still verifies"
-echo "a copy of $dir signed with a throwaway key ($key) checks whole, and verifies with the README's commands from an empty keyring; a changed SHA256SUMS fails its signature"
+echo "a copy of $dir signed with a throwaway key ($key) checks whole, and verifies with the README's commands from an empty keyring, and compares with the unsigned folder as the same but for the signing; a changed zip is found, a changed SHA256SUMS fails its signature"

@@ -23,11 +23,12 @@ SIGNED_INLINE = re.compile(rb'-----BEGIN PGP SIGNED MESSAGE-----\n(?:[^\n]+\n)*\
 
 
 def unsigned(data):
-    """The text an inline signature signs (dash-escaping undone), or the text itself unsigned."""
+    """The text an inline signature signs (dash-escaping undone, and the blank line debsign puts
+    before the signature), or the text itself unsigned."""
     m = SIGNED_INLINE.fullmatch(data)
     if not m:
         return data
-    return re.sub(rb'^- ', b'', m.group(1), flags=re.M)
+    return re.sub(rb'^- ', b'', m.group(1), flags=re.M).rstrip(b'\n') + b'\n'
 
 
 def compare(name, downloaded, mine):

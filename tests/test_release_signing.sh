@@ -3,7 +3,7 @@
 # temporary GNUPGHOME (scripts/sign-release.sh, as make release GPG_KEY=KEY does), then checked
 # whole (check_release.py, its signatures by that key among it); a SHA256SUMS changed after signing
 # must fail its signature. Then the README's commands for verifying a release, exactly as written
-# there, in the signed copy with an empty GNUPGHOME, as a user who has only downloaded the files;
+# there, in the signed copy as a new user (an empty home, no GNUPGHOME) who has only downloaded the files;
 # and scripts/compare-downloads.py, which must find the copy the same as DIR but for the signing.
 # DIR itself must be unsigned (it was made without GPG_KEY).
 #   tests/test_release_signing.sh DIR DEB_DIR WIN_DIR WEB_DIR
@@ -16,7 +16,7 @@ fail() { echo "test_release_signing: $*" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvanka-signing.XXXXXX")
 export GNUPGHOME="$work/gnupg"
 cleanup() {
-  for home in "$work/gnupg" "$work/user-gnupg"; do
+  for home in "$work/gnupg" "$work/user/.gnupg"; do
     [ ! -d "$home" ] || GNUPGHOME=$home gpgconf --kill all >/dev/null 2>&1 || true
   done
   rm -rf "$work"
@@ -35,8 +35,8 @@ python3 "$here/check_release.py" "$work/release" --deb-dir "$2" --windows-dir "$
 commands=$(awk '/^### Verifying a release/ { on = 1; next } on && /^```sh/ { block = 1; next }
                 block && /^```/ { exit } block { print }' "$here/../README.md")
 [ -n "$commands" ] || fail "README.md has no sh block under '### Verifying a release'"
-mkdir -m 700 "$work/user-gnupg"
-(cd "$work/release" && GNUPGHOME=$work/user-gnupg sh -exc "$commands") >"$work/readme.log" 2>&1 ||
+mkdir "$work/user"
+(cd "$work/release" && env -u GNUPGHOME HOME="$work/user" sh -exc "$commands") >"$work/readme.log" 2>&1 ||
   { cat "$work/readme.log" >&2; fail "the README's commands for verifying a release fail on a signed release, from an empty keyring"; }
 # What they print must agree: the commit RELEASE names is the archive's, and the key they imported
 # is the one RELEASE names.

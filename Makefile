@@ -42,10 +42,13 @@ define instrumented
 	cd $(1) && $(3)
 endef
 
-# The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
+# The suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
 # stopping at the first error. (libfaketime is preloaded by the X11 tests, hence verify_asan_link_order=0.)
+# Left out, as tests of the shipped program, which a sanitized build is not (tests/CMakeLists.txt):
+# valgrind (memcheck and the sanitizers do not run together), package and hardening.
 SAN_BUILD ?= build-sanitize
 sanitize: setup-test
+	@echo "sanitize: the suite but valgrind, package and hardening, tests of the shipped program (make test runs them)"
 	$(call instrumented,$(SAN_BUILD),ZORVANKA_SANITIZE,\
 	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:verify_asan_link_order=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -148,12 +151,13 @@ release: deb windows-dist web
 	@scripts/setup.sh build test deb
 	GPG_KEY="$(GPG_KEY)" scripts/release.sh $(CURDIR)/$(DIST) $(CURDIR)/build-deb $(CURDIR)/$(WIN_BUILD) $(CURDIR)/$(WEB_BUILD)
 
+# make uninstall removes the files the last make install wrote, and the folders it made, once empty.
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	scripts/install.sh install $(BUILD) $(PREFIX)
 
 uninstall:
-	xargs rm -f < $(BUILD)/install_manifest.txt
+	scripts/install.sh uninstall $(BUILD)
 
 # Every build folder this Makefile makes.
 clean:

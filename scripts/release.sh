@@ -57,7 +57,7 @@ tar -C "$work" -xJf "$work/$orig"
   { cat "$work/dpkg-source.log" >&2; fail "dpkg-source could not build the source package"; }
 dsc=zorvanka_$version.dsc
 cp "$work/$dsc" "$work/$orig" "$work/zorvanka_$version.debian.tar.xz" "$out/"
-lintian --info --pedantic --display-experimental --fail-on error,warning "$out/$dsc" ||
+"$root/scripts/lintian.sh" "$out/$dsc" ||
   fail "lintian found errors or warnings in the source package $out/$dsc (above)"
 # The source package unpacks to the source archive's tree (and quilt's .pc, which records no patch).
 (cd "$work" && dpkg-source --no-check -x "$out/$dsc" unpacked >/dev/null)

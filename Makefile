@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 # Debian's Python, the one CMake finds too (not a pyenv or virtual environment first on PATH).
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install test-headless uninstall deb autopkgtest bare-debian windows test-windows windows-dist screenshot-windows web test-web release reproducible clean
+.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install test-headless uninstall deb autopkgtest bare-debian windows test-windows windows-dist screenshot-windows web test-web release reproducible unsetup clean
 
 all: build
 
@@ -158,6 +158,11 @@ install: build
 
 uninstall:
 	scripts/install.sh uninstall $(BUILD)
+
+# What the set-up added to apt's configuration (the i386 architecture, with every i386 package,
+# and the source entries), taken away; the packages it installed stay.
+unsetup:
+	@scripts/setup.sh --undo
 
 # Every build folder this Makefile makes.
 clean:

@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 # Debian's Python, the one CMake finds too (not a pyenv or virtual environment first on PATH).
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install test-headless uninstall deb autopkgtest bare-debian windows test-windows windows-dist screenshot-windows web test-web release reproducible unsetup clean
+.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install test-headless uninstall deb autopkgtest bare-debian windows test-windows windows-dist screenshot-windows web test-web screenshot-web release reproducible unsetup clean
 
 all: build
 
@@ -141,6 +141,11 @@ web:
 test-web: web
 	@scripts/setup-npm.sh
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# docs/web-chromium.png and docs/web-phone.png from the page in headless Chromium.
+screenshot-web: web
+	$(PYTHON) -W ignore tests/web/screenshot.py $(WEB_BUILD)/zorvanka.html docs/web-chromium.png
+	$(PYTHON) -W ignore tests/web/screenshot.py --phone $(WEB_BUILD)/zorvanka.html docs/web-phone.png
 
 # One release of this commit in $(DIST)/zorvanka-VERSION/: the source archive (which must build and
 # pass its tests that need no display on its own), the Debian source and binary packages, the

@@ -54,8 +54,15 @@ if [ "$undo" = yes ]; then
   refresh=no
   if [ -f "$added_i386" ]; then
     if dpkg --print-foreign-architectures | grep -qx i386; then
-      echo "setup: removing every i386 package and the i386 architecture, which the set-up added"
-      apt_get purge -y -q '?architecture(i386)'
+      # Every i386 package goes (libc6:i386 is marked essential, but only for i386), and wine,
+      # whose 32-bit half they are: without it, apt would bring wine's 64-bit half in instead.
+      # Nothing may be installed in their place.
+      purge=('?architecture(i386)')
+      ! dpkg-query -W -f='${db:Status-Status}\n' wine 2>/dev/null | grep -qx installed || purge+=(wine)
+      would=$(apt-get -s purge --allow-remove-essential "${purge[@]}" | sed -n 's/^Inst \([^ ]*\).*/\1/p' | tr '\n' ' ')
+      [ -z "$would" ] || { echo "setup: removing the i386 packages would make apt install ${would}instead: left as it is" >&2; exit 1; }
+      echo "setup: removing the i386 architecture, which the set-up added, with every i386 package${purge[1]:+ and wine}"
+      apt_get purge -y -q --allow-remove-essential "${purge[@]}"
       "${sudo[@]}" dpkg --remove-architecture i386
       refresh=yes
     fi
@@ -70,7 +77,7 @@ if [ "$undo" = yes ]; then
     refresh=yes
   fi
   [ "$refresh" = no ] || apt_get update -q
-  echo "setup: apt is configured as before the set-up; the packages it installed stay (apt-get autoremove)"
+  echo "setup: apt is configured as before the set-up; the other packages it installed stay (apt-get autoremove)"
   exit 0
 fi
 

@@ -9,7 +9,7 @@
 A figure that differs is reported with the build's value; --write puts the build's values in.
     test_docs.py [--web DIR] [--windows DIR] [--write]"""
 import argparse
-import gzip
+import glob
 import os
 import re
 import subprocess
@@ -43,6 +43,14 @@ def gzipped(path):
                               capture_output=True, check=True).stdout)
 
 
+def one(pattern):
+    """The one file `pattern` names (the window font, say, whatever its format)."""
+    found = glob.glob(pattern)
+    if len(found) != 1:
+        raise AssertionError(f'not one file {pattern}: {found}')
+    return found[0]
+
+
 def number(n):
     return f'{n:,}'
 
@@ -57,7 +65,7 @@ WEB_FIGURES = [
     (PERFORMANCE, r'the module \(([\d,]+) bytes, ([\d,]+) with gzip',
      lambda d: (size(f'{d}/site/zorvanka.wasm'), gzipped(f'{d}/site/zorvanka.wasm'))),
     (PERFORMANCE, r'the window font \(([\d,]+), ([\d,]+) with gzip\)',
-     lambda d: (size(f'{d}/site/window-font.ttf'), gzipped(f'{d}/site/window-font.ttf'))),
+     lambda d: (size(one(f'{d}/site/window-font.*')), gzipped(one(f'{d}/site/window-font.*')))),
     (PERFORMANCE, r'the one picture dealt \(([\d,]+) to ([\d,]+) bytes\)',
      lambda d: (min(size(f'{d}/site/pictures/{n}') for n in os.listdir(f'{d}/site/pictures')),
                 max(size(f'{d}/site/pictures/{n}') for n in os.listdir(f'{d}/site/pictures')))),

@@ -113,6 +113,12 @@ FAULTS = [
      '^web_page_(chromium|firefox)$'),
     ('the strip in its own colours in a contrast theme', 'web', 'backends/web/page/paint.js',
      '  if (!system || !contrastTheme.matches) return', '  if (true) return', '^web_page_(chromium|firefox)$'),
+    ('make uninstall leaves the folders make install made', 'qt', 'scripts/install.sh',
+     '[ ! -d "${DESTDIR:-}$dir" ] || rmdir', '[ -d "${DESTDIR:-}$dir" ] || rmdir', '^install$'),
+    ('the zip\'s read-me without Shift+Tab', 'qt', 'scripts/windows-readme.txt',
+     'Keys: Tab and Shift+Tab move', 'Keys: Tab moves', '^docs$'),
+    ('the table of targets without make tsan', 'qt', 'README.md',
+     '| `make tsan` |', '| `make tsan-only` |', '^docs$'),
 ]
 # The first line of a failure that says what went wrong.
 SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*)')

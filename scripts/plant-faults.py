@@ -171,6 +171,12 @@ FAULTS = [
       'dialog->answer = dialog->layout.Buttons[static_cast<std::size_t>(button)].Result;\n      return Reply("ok");'),
      ('    if (auto* button = dynamic_cast<HeadlessButtonPeer*>(child)) button->events.Clicked();\n    return;',
       '    if (auto* button = dynamic_cast<HeadlessButtonPeer*>(child)) button->events.Clicked();\n    return Reply("ok");')),
+    ('make uninstall leaves the folders make install made', 'qt', 'scripts/install.sh',
+     '[ ! -d "${DESTDIR:-}$dir" ] || rmdir', '[ -d "${DESTDIR:-}$dir" ] || rmdir', '^install$'),
+    ('the zip\'s read-me without Shift+Tab', 'qt', 'scripts/windows-readme.txt',
+     'Keys: Tab and Shift+Tab move', 'Keys: Tab moves', '^docs$'),
+    ('the table of targets without make tsan', 'qt', 'README.md',
+     '| `make tsan` |', '| `make tsan-only` |', '^docs$'),
 ]
 # The first line of a failure that says what went wrong.
 SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|(?:fuzz|build-deb|release|x11): .*)')

@@ -177,6 +177,8 @@ FAULTS = [
      'Keys: Tab and Shift+Tab move', 'Keys: Tab moves', '^docs$'),
     ('the table of targets without make tsan', 'qt', 'README.md',
      '| `make tsan` |', '| `make tsan-only` |', '^docs$'),
+    ('the main window never shown, under Wine', 'windows', 'toolkit/forms.cpp', '    mainForm_->Show();\n', '',
+     '^wine_real_window$'),
 ]
 # The first line of a failure that says what went wrong.
 SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|(?:fuzz|build-deb|release|x11): .*)')

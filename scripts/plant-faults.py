@@ -153,7 +153,7 @@ FAULTS = [
      'include(${ROOT}/cmake/libjpeg-source.cmake)', 'find_package(JPEG REQUIRED)', 'make fuzz'),
 ]
 # The first line of a failure that says what went wrong.
-SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: .*|x11: (?:exit|still|no window).*)')
+SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|x11: (?:exit|still|no window).*)')
 
 
 def run(command, cwd, log):

@@ -975,6 +975,22 @@ class ContrastTest(PageCase):
         picture; the focused tile has a ring; the strip, the frame, the open menu and the dialog
         are in the system's colours."""
         self.open()
+        self.check_board_in_theme()
+        self.click('.zv-menubar > .zv-menuitem')
+        self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, {'.zv-menu:not([hidden])': ['Canvas', 'CanvasText'],
+                                                             '.zv-menuitem.zv-open': ['Highlight', 'HighlightText']}), [])
+        self.click('.zv-menubar > .zv-menuitem')
+        self.win()
+        self.check_dialog_in_theme()
+
+    def check_dialog_in_theme(self):
+        self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, {
+            'dialog.zv-dialog': ['Canvas', 'CanvasText'], 'dialog .zv-titlebar': ['Highlight', 'HighlightText'],
+            'dialog .zv-dialog-button:not(.zv-default)': ['ButtonFace', 'ButtonText'], 'dialog .zv-text': [None, 'CanvasText']}), [])
+
+    def check_board_in_theme(self):
+        """The board of the midnight deal, its first tile focused, in the theme's colours as
+        test_contrast_theme has them."""
         colours = self.run_js(SYSTEM_COLOURS)
         solid = lambda name: [round(c * colours[name][3] + b * (1 - colours[name][3]))  # noqa: E731
                               for c, b in zip(colours[name][:3], colours['ButtonFace'][:3])]
@@ -1010,19 +1026,85 @@ class ContrastTest(PageCase):
                  '.zv-menubar': ['Canvas', 'CanvasText'], '.zv-window .zv-box': ['ButtonFace', 'ButtonText'],
                  '.zv-client > button.zv-button': ['ButtonFace', 'ButtonText']}
         self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, frame), [])
-        self.click('.zv-menubar > .zv-menuitem')
-        self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, {'.zv-menu:not([hidden])': ['Canvas', 'CanvasText'],
-                                                             '.zv-menuitem.zv-open': ['Highlight', 'HighlightText']}), [])
-        self.click('.zv-menubar > .zv-menuitem')
-        self.win()
-        self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, {
-            'dialog.zv-dialog': ['Canvas', 'CanvasText'], 'dialog .zv-titlebar': ['Highlight', 'HighlightText'],
-            'dialog .zv-dialog-button:not(.zv-default)': ['ButtonFace', 'ButtonText'], 'dialog .zv-text': [None, 'CanvasText']}), [])
 
 
 @engines('chromium', 'firefox')
 class LightContrastTest(ContrastTest):
     options = {'contrast': 'light'}
+
+
+# The system changing under an open page, in Chromium alone: its DevTools protocol changes the
+# media the page sees (Emulation.setEmulatedMedia, touch emulation) in a visit, where Firefox reads
+# its colours and pointer from settings at its start (WebDriver BiDi emulates no media feature)
+# and WebKitGTK from the machine.
+@engines('chromium')
+class ThemeChangeTest(ContrastTest):
+    """A contrast theme whose scheme turns from dark to light and back while forced colours stay
+    on, as a desktop's does when its user picks another contrast theme."""
+    test_contrast_theme = None
+
+    def scheme(self, scheme):
+        self.browser.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': [
+            {'name': 'forced-colors', 'value': 'active'}, {'name': 'prefers-color-scheme', 'value': scheme}]})
+
+    def test_scheme_changed_under_forced_colours(self):
+        """After each change the page is drawn in the new theme's colours as if it had opened in
+        it: the strip, which the program paints, in the new ButtonFace too, within a second or two."""
+        self.open()
+        self.check_board_in_theme()
+        try:
+            for scheme in ('light', 'dark'):
+                with self.subTest(scheme=scheme):
+                    before = self.run_js(SYSTEM_COLOURS)['ButtonFace']
+                    self.scheme(scheme)
+                    face = self.wait(lambda: (lambda f: f != before and f)(self.run_js(SYSTEM_COLOURS)['ButtonFace']),
+                                     'ButtonFace to change with the %s scheme' % scheme)
+                    client = self.run_js("const r = document.querySelector('.zv-client').getBoundingClientRect();"
+                                         "return [r.left, r.top];")
+                    end = time.monotonic() + 3
+                    while True:
+                        strip = {p for row in self.screen(client[0] + 100, client[1] + 8, 200, 10) for p in row}
+                        wrong = {p for p in strip if distance(p, face) > 3}
+                        if not wrong or time.monotonic() > end:
+                            break
+                        time.sleep(0.05)
+                    self.assertEqual(wrong, set(), 'the strip is not the %s scheme\'s ButtonFace %s' % (scheme, face[:3]))
+                    self.check_board_in_theme()
+        finally:
+            self.scheme('dark')
+
+
+@engines('chromium')
+class PointerChangeTest(PageCase):
+    def test_pointer_changed_alone(self):
+        """A mouse that gives way to a finger and back, the screen as it was (no resize): with the
+        finger the window grows to as large as fits and stands in the middle of the screen, with
+        the mouse it is back at its designed size at the top; each time at once, its canvas at the
+        device's pixels for the size shown and the picture drawn anew at them."""
+        self.win()  # the whole picture shows
+        self.run_js("window.zvResized = 0; addEventListener('resize', () => window.zvResized++);")
+        across, down = self.run_js('return [document.documentElement.clientWidth, innerHeight];')
+        fits = min(across / FingerTest.DESIGNED[0], down / FingerTest.DESIGNED[1])
+        self.assertGreater(fits, 1.05, 'the screen is too small for the window to grow on it')
+        touch = lambda on: self.browser.driver.execute_cdp_cmd(  # noqa: E731
+            'Emulation.setTouchEmulationEnabled', {'enabled': on, 'maxTouchPoints': 1})
+        try:
+            for finger in (True, False, True, False):
+                with self.subTest(pointer='a finger' if finger else 'a mouse'):
+                    touch(finger)
+                    self.assertEqual(self.run_js("return matchMedia('(pointer: coarse)').matches"), finger)
+                    scale = fits if finger else 1
+                    shown = self.wait_drawn(scale)
+                    self.assertAlmostEqual(shown[0], 416 * scale, delta=0.05)
+                    top, bottom = self.run_js("const r = document.querySelector('.zv-window').getBoundingClientRect();"
+                                              "return [r.top, innerHeight - r.bottom];")
+                    if finger:
+                        self.assertAlmostEqual(top, bottom, delta=1, msg='the window is not in the middle down')
+                    else:
+                        self.assertAlmostEqual(top, 24, delta=0.5, msg='the window is not at the top')
+        finally:
+            touch(False)
+        self.assertEqual(self.run_js('return window.zvResized'), 0, 'the screen was resized: the pointer did not change alone')
 
 
 @engines()

@@ -113,6 +113,14 @@ FAULTS = [
      '^web_page_(chromium|firefox)$'),
     ('the strip in its own colours in a contrast theme', 'web', 'backends/web/page/paint.js',
      '  if (!system || !contrastTheme.matches) return', '  if (true) return', '^web_page_(chromium|firefox)$'),
+    ('a test program\'s death after its passes taken for its counts', 'qt', 'tests/counted.py',
+     '    if code != 0:', '    if code > 0:', '^counted$'),
+    ('the X11 forms destroyed after Qt has gone', 'qt', 'backends/qt/backend.cpp',
+     '      qtLeft = true;\n', '', '^real_window$'),
+    ('an end signal closes the win dialog alone', 'qt', 'backends/qt/backend.cpp',
+     '    QMetaObject::invokeMethod(qApp, &CloseWindows, Qt::QueuedConnection);\n', '', '^(real_window|wayland)$'),
+    ('the ICCCM icon name never set', 'qt', 'backends/qt/peers.cpp',
+     '  SetX11IconName(Widget(), name);\n', '', '^real_window$'),
 ]
 # The first line of a failure that says what went wrong.
 SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*)')

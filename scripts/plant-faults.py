@@ -121,6 +121,19 @@ FAULTS = [
      '    QMetaObject::invokeMethod(qApp, &CloseWindows, Qt::QueuedConnection);\n', '', '^(real_window|wayland)$'),
     ('the ICCCM icon name never set', 'qt', 'backends/qt/peers.cpp',
      '  SetX11IconName(Widget(), name);\n', '', '^real_window$'),
+    ('a shared link not kept for play offline', 'web', 'backends/web/site/sw.js',
+     "(url.search && request.mode !== 'navigate')", 'url.search', '^web_site_'),
+    ('a page\'s files from its worker\'s build, not its own', 'web', 'backends/web/site/sw.js',
+     '  const its = record ? (await record.json()).cache : cacheName;', '  const its = cacheName;', '^web_site_'),
+    ('the window not fitted again when the pointer alone changes', 'web', 'backends/web/page/fit.js',
+     "touchScreen.addEventListener('change', fit);\n", '', '^web_page_chromium$'),
+    ('the old scheme\'s colours kept under forced colours', 'web', 'backends/web/page/paint.js',
+     "[contrastTheme, matchMedia('(prefers-color-scheme: dark)')]", '[contrastTheme]', '^web_page_chromium$'),
+    ('the picture not drawn in the tiles\' rounded corners', 'web', 'backends/web/peers.cpp',
+     'constexpr int kButtonCorner = 2;', 'constexpr int kButtonCorner = 1;', '^web_page_(chromium|firefox)$'),
+    ('the tiles rounded wider than the picture under their corners', 'web', 'backends/web/page.css',
+     'border: 1px solid #ababab; border-radius: 2px;', 'border: 1px solid #ababab; border-radius: 3px;',
+     '^web_page_(chromium|firefox)$'),
 ]
 # The first line of a failure that says what went wrong.
 SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*)')

@@ -160,6 +160,9 @@ class QtBackend : public TBackend {
   // themselves), and the fonts alone grow with the screen.
   int ControlPixelsPerInch() const override { return 96; }
 
+  bool DecodePicture(std::span<const unsigned char> jpeg, TRgbImage& image, std::string& error) const override {
+    return DecodeJpegPicture(jpeg, image, error);
+  }
   TSize ScreenSize() const override {
     const QScreen* primary = qApp ? QGuiApplication::primaryScreen() : nullptr;
     return primary ? TSize{primary->geometry().width(), primary->geometry().height()} : TSize{};

@@ -6,7 +6,8 @@ copyright files, what the exe carries from its link map:
   test_notices.py --page PAGE --libjpeg SOURCE                (the web page)
 A page that links its licences (rel="license") holds them in that file beside it: the link is
 followed, and the file must be there.
-Either or both; each row of ASKED that applies to a download must hold there."""
+Either or both; each row of ASKED that applies to a download must hold there, and each notice taken
+from a Debian copyright file must hold it whole for every part the download carries."""
 import argparse
 import html.parser
 import os
@@ -19,7 +20,7 @@ sys.dont_write_bytecode = True  # the source tree stays as it is
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'scripts'))
 # Only to find which files of mingw-w64 the exe was linked from (its link map, their debug
 # information); what the notices must hold is read here on its own.
-import notices as NOTICES  # noqa: E402
+import notices  # noqa: E402
 
 MINGW_COPYRIGHT = '/usr/share/doc/mingw-w64-i686-dev/copyright'
 EMSCRIPTEN_COPYRIGHT = '/usr/share/doc/emscripten/copyright'
@@ -210,15 +211,15 @@ class Notices(unittest.TestCase):
         given, a pointer to it) and a Copyright field that is one of the file's, whole. A notice
         cut short anywhere fails."""
         downloads = self.downloads()
-        notices = []
+        held_notices = []
         if ARGS.zip:
-            members = [(a, m) for a, m in NOTICES.linked_members(ARGS.map) if a.startswith(NOTICES.MINGW_LIB + '/')]
-            parts = {NOTICES.source_path(a, m): NOTICES.source_path(a, m) for a, m in members}
-            notices.append(('zip', 'MINGW-W64.txt', MINGW_COPYRIGHT, parts))
+            members = [(a, m) for a, m in notices.linked_members(ARGS.map) if a.startswith(notices.MINGW_LIB + '/')]
+            parts = {notices.source_path(a, m): notices.source_path(a, m) for a, m in members}
+            held_notices.append(('zip', 'MINGW-W64.txt', MINGW_COPYRIGHT, parts))
         if ARGS.page:
-            notices.append(('page', 'source', EMSCRIPTEN_COPYRIGHT, PAGE_PARTS))
-        self.assertTrue(notices, 'no download given')
-        for kind, where, path, parts in notices:
+            held_notices.append(('page', 'source', EMSCRIPTEN_COPYRIGHT, PAGE_PARTS))
+        self.assertTrue(held_notices, 'no download given')
+        for kind, where, path, parts in held_notices:
             with self.subTest(download=kind, notice=where):
                 held = downloads.get((kind, where))
                 self.assertIsNotNone(held, f'the {kind} has no {where}')

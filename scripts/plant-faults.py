@@ -125,6 +125,19 @@ FAULTS = [
      '    QMetaObject::invokeMethod(qApp, &CloseWindows, Qt::QueuedConnection);\n', '', '^(real_window|wayland)$'),
     ('the ICCCM icon name never set', 'qt', 'backends/qt/peers.cpp',
      '  SetX11IconName(Widget(), name);\n', '', '^real_window$'),
+    ('a shared link not kept for play offline', 'web', 'backends/web/site/sw.js',
+     "(url.search && request.mode !== 'navigate')", 'url.search', '^web_site_'),
+    ('a page\'s files from its worker\'s build, not its own', 'web', 'backends/web/site/sw.js',
+     '  const its = record ? (await record.json()).cache : cacheName;', '  const its = cacheName;', '^web_site_'),
+    ('the window not fitted again when the pointer alone changes', 'web', 'backends/web/page/fit.js',
+     "touchScreen.addEventListener('change', fit);\n", '', '^web_page_chromium$'),
+    ('the old scheme\'s colours kept under forced colours', 'web', 'backends/web/page/paint.js',
+     "[contrastTheme, matchMedia('(prefers-color-scheme: dark)')]", '[contrastTheme]', '^web_page_chromium$'),
+    ('the picture not drawn in the tiles\' rounded corners', 'web', 'backends/web/peers.cpp',
+     'constexpr int kButtonCorner = 2;', 'constexpr int kButtonCorner = 1;', '^web_page_(chromium|firefox)$'),
+    ('the tiles rounded wider than the picture under their corners', 'web', 'backends/web/page.css',
+     'border: 1px solid #ababab; border-radius: 2px;', 'border: 1px solid #ababab; border-radius: 3px;',
+     '^web_page_(chromium|firefox)$'),
     ('the headless click takes a tile\'s right edge as its own', 'qt', 'backends/headless/driver.cpp',
      'x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom) return *it;',
      'x >= b.Left && x <= b.Right && y >= b.Top && y < b.Bottom) return *it;', '^headless$'),
@@ -179,9 +192,19 @@ FAULTS = [
      '| `make tsan` |', '| `make tsan-only` |', '^docs$'),
     ('the main window never shown, under Wine', 'windows', 'toolkit/forms.cpp', '    mainForm_->Show();\n', '',
      '^wine_real_window$'),
+    ('the canvas\' table of blocks made a vector of bytes (a call a byte to free it)', 'web', 'backends/web/peers.cpp',
+     '  std::unique_ptr<bool[]> done_;', '  std::vector<unsigned char> done_;', '^web_module$',
+     ('done_(std::make_unique<bool[]>(static_cast<std::size_t>(across_) * static_cast<std::size_t>((height + kBlock - 1) / kBlock))) {',
+      'done_(static_cast<std::size_t>(across_) * static_cast<std::size_t>((height + kBlock - 1) / kBlock)) {')),
+    ('the page\'s check of the browser\'s decoder passes whatever it decodes', 'web', 'backends/web/page/pictures.js',
+     'digest(d.rgba) === ZV_PROBE.rgba', 'digest(d.rgba) !== ""', '^web_(page|site)_(chromium|firefox|webkit)$'),
+    ('the page\'s own decoder with the fast inverse DCT', 'web', 'backends/web/decoder.c',
+     'cinfo.dct_method = JDCT_ISLOW;', 'cinfo.dct_method = JDCT_IFAST;', '^web_page_(chromium|firefox|webkit)$'),
+    ('the page\'s own decoder papering over damaged data', 'web', 'backends/web/decoder.c',
+     '  if (level < 0) Fail(cinfo);', '  (void)level;', '^web_module$'),
 ]
 # The first line of a failure that says what went wrong.
-SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|(?:fuzz|build-deb|release|x11): .*)')
+SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|x11: (?:exit|still|no window).*)')
 
 
 def run(command, cwd, log):

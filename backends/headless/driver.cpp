@@ -80,6 +80,8 @@ std::string State() {
       if (button)
         out += std::string(",\"text\":") + Json(button->text) + ",\"accessKey\":" + std::to_string(button->accessKey) +
                ",\"default\":" + Json(button->isDefault);
+      else if (const auto* strip = dynamic_cast<const HeadlessPaintPeer*>(child))
+        out += std::string(",\"name\":") + Json(strip->name);
       out += "}";
     }
     out += "]}";

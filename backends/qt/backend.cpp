@@ -38,6 +38,8 @@ class SurfaceAccessible : public QAccessibleWidget {
 
 QAccessibleInterface* SurfaceAccessibleFactory(const QString&, QObject* object) {
   if (auto* surface = dynamic_cast<FormSurface*>(object)) return new SurfaceAccessible(surface);
+  // The strip reads as a tool bar, by its accessible name (its caption).
+  if (auto* strip = dynamic_cast<ToolStrip*>(object)) return new QAccessibleWidget(strip, QAccessible::ToolBar);
   return nullptr;
 }
 
@@ -169,8 +171,8 @@ class QtBackend : public TBackend {
   std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override {
     return std::make_unique<QtButtonPeer>(button);
   }
-  std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& toolBar) override {
-    return std::make_unique<QtControlPeer>(new ToolStrip(toolBar));
+  std::unique_ptr<TToolBarPeer> CreateToolBar(TPaintEvents& toolBar) override {
+    return std::make_unique<QtToolBarPeer>(new ToolStrip(toolBar));
   }
   std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override {
     return std::make_unique<QtMenuItemPeer>(item);

@@ -257,6 +257,23 @@ void ToolStrip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QtCanvas canvas(painter, palette());
   toolBar_.Paint(canvas);
+  if (hasFocus()) DrawFocusMark(painter, rect().adjusted(2, 3, -2, -3), palette());
+}
+
+void DrawFocusMark(QPainter& painter, const QRect& rect, const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  // Every other pixel along the edges, as GDI's DrawFocusRect sets them.
+  const QColor colour = palette.color(QPalette::ButtonText);
+  for (int x = rect.left(); x <= rect.right(); x += 2) {
+    painter.fillRect(x, rect.top(), 1, 1, colour);
+    painter.fillRect(x, rect.bottom(), 1, 1, colour);
+  }
+  for (int y = rect.top(); y <= rect.bottom(); y += 2) {
+    painter.fillRect(rect.left(), y, 1, 1, colour);
+    painter.fillRect(rect.right(), y, 1, 1, colour);
+  }
+  painter.restore();
 }
 
 // ---- menus -----------------------------------------------------------------------------------

@@ -145,17 +145,30 @@ class QtButtonPeer : public QtControlPeer, public TButtonPeer {
   void SetDefault(bool isDefault) override { Button()->setDefault(isDefault); }
 };
 
-// The tool bar strip, whose face the toolkit paints.
+// The tool bar strip, whose face the toolkit paints; focused, it shows the focus mark over it.
 class ToolStrip : public QWidget {
  public:
   explicit ToolStrip(TPaintEvents& toolBar);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent*) override { update(); }
+  void focusOutEvent(QFocusEvent*) override { update(); }
 
  private:
   TPaintEvents& toolBar_;
 };
+
+class QtToolBarPeer : public QtControlPeer, public TToolBarPeer {
+ public:
+  using QtControlPeer::QtControlPeer;
+  // Its accessible name: what a screen reader reads for it.
+  void SetName(const String& name) override { Widget()->setAccessibleName(ToQString(name)); }
+};
+
+// Draws the focus mark as a Windows push button does: a dotted rectangle in the caption's colour
+// (`palette`'s ButtonText), just inside `rect`, which stands out on the button face in any palette.
+void DrawFocusMark(QPainter& painter, const QRect& rect, const QPalette& palette);
 
 class QtMenuItemPeer : public TMenuItemPeer {
  public:

@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import deals  # noqa: E402
 import scenarios  # noqa: E402
 import xsession  # noqa: E402
-from deals import DIALOG_LINES, GRID_TOP, MIDNIGHT, NOON, PITCH, SOLVED_DEAL  # noqa: E402
+from deals import DIALOG_LINES, GRID_TOP, MIDNIGHT, NOON, PITCH, SOLVED_DEAL, contrast  # noqa: E402
 from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, XSession, cell_box, cell_centre, scaled  # noqa: E402
 
 EXE = os.environ.get('ZORVANKA_EXE', '')
@@ -61,9 +61,11 @@ class Wine:
         return subprocess.run(['winepath', '-u', windows_path], env=self.env, capture_output=True, text=True,
                               check=True, timeout=60).stdout.strip()
 
-    def inspect(self):
-        """What the inspector sees of Zorvanka's windows (see inspect.cpp)."""
-        out = subprocess.run(['wine', INSPECT], env=self.env, capture_output=True, text=True, timeout=60).stdout
+    def inspect(self, msaa=False):
+        """What the inspector sees of Zorvanka's windows (see inspect.cpp); with `msaa`, what Windows'
+        accessibility says of each too."""
+        out = subprocess.run(['wine', INSPECT, *(['--msaa'] if msaa else [])], env=self.env, capture_output=True,
+                             text=True, timeout=60).stdout
         return json.loads(out)
 
     def close(self):
@@ -100,8 +102,8 @@ class Program(xsession.Program):
         state = self.inspect()
         return state if state['form'] and any(t['text'] == '0' for t in self.tiles(state)) else None
 
-    def inspect(self):
-        return self.wine.inspect()
+    def inspect(self, msaa=False):
+        return self.wine.inspect(msaa)
 
     def set_clock(self, deal, tick=None):
         """From now on the wall clock reads `deal`'s time, and the tick count `tick` (None: the real one)."""
@@ -324,6 +326,46 @@ class WindowsProgram(Checks, InWine):
         program.key('Escape')
         program.wait_exit(0)
 
+    def test_screen_reader_view(self):
+        """What a screen reader asks of MSAA: the strip named "ToolBar1", and where the arrows put
+        the focus on it, focused and marked on the screen (a dotted rectangle at 3:1 or more against
+        the face); the win dialog a window of the system's dialog class "#32770" named "Zorvanka",
+        its text a STATIC named with the three lines, its buttons named "Yes" and "No", the focus on
+        "Yes" and after Tab on "No"."""
+        program = self.start(SOLVED_DEAL)
+        strip_of = lambda state: next(c for c in state['form']['children'] if c['class'] == 'ZorvankaStrip')  # noqa: E731
+        state = program.inspect(msaa=True)
+        self.assertEqual(strip_of(state)['msaa']['name'], 'ToolBar1')
+        self.assertFalse(strip_of(state)['msaa']['state']['focused'])
+        unmarked = program.screenshot([0, 0, CLIENT_WIDTH, 24], state['form']['client_origin'])
+        program.key('Up')  # from Button1, which has the focus at the start, back to the strip
+        state = program.inspect(msaa=True)
+        self.assertEqual((strip_of(state)['focused'], strip_of(state)['msaa']['state']['focused']), (True, True),
+                         strip_of(state))
+        marked = program.screenshot([0, 0, CLIENT_WIDTH, 24], state['form']['client_origin'])
+        changed = [(x, y) for y in range(24) for x in range(CLIENT_WIDTH) if marked[y][x] != unmarked[y][x]]
+        self.assertGreater(len(changed), CLIENT_WIDTH // 2, 'no focus mark on the strip')
+        face = unmarked[12][CLIENT_WIDTH // 2]
+        faint = [(x, y, marked[y][x]) for x, y in changed if contrast(marked[y][x], unmarked[y][x]) < 3]
+        self.assertEqual(faint, [], f'focus mark pixels under 3:1 against the face {face}')
+
+        program.key('Down')
+        program.click_cell(0)
+        state = self.wait(lambda: (lambda s: s if s['dialog'] else None)(program.inspect(msaa=True)), program, 'no win dialog')
+        dialog = state['dialog']
+        self.assertEqual((dialog['class'], dialog['msaa']['name']), ('#32770', 'Zorvanka'))
+        text = next(c for c in dialog['children'] if c['class'] == 'Static')
+        self.assertEqual(text['msaa']['name'], '\r\n'.join(DIALOG_LINES))
+        buttons = sorted((c for c in dialog['children'] if c['class'] == 'Button'), key=lambda b: b['rect'][0])
+        self.assertEqual([b['msaa']['name'] for b in buttons], ['Yes', 'No'])
+        self.assertEqual([b['msaa']['state']['focused'] for b in buttons], [True, False])
+        program.key('Tab')
+        buttons = sorted((c for c in program.inspect(msaa=True)['dialog']['children'] if c['class'] == 'Button'),
+                         key=lambda b: b['rect'][0])
+        self.assertEqual([(b['msaa']['state']['focused'], b['default']) for b in buttons], [(False, False), (True, True)])
+        program.key('Escape')
+        program.wait_exit(0)
+
     def test_picture_from_tick_count(self):
         """The deal shows the picture that the tick count names (tick mod 7: 6 is Image7, 2^32 - 1
         is Image4), in the gap's cell exactly as decoded."""
@@ -412,6 +454,18 @@ class WinePlayer(scenarios.Player):
 
     def choose(self, item):
         self.program.choose(item)
+
+    def switch_away(self):
+        dialog = self.program.inspect()['dialog']
+        window = self.program.window
+        if dialog:
+            # The dialog's X window, by its title and client size (the application window that stands
+            # for the program on the task bar has the same title).
+            found = self.test.session.x('xdotool', 'search', '--onlyvisible', '--name', '^Zorvanka$').split()
+            size = f'Geometry: {dialog["client"][2]}x{dialog["client"][3]}'
+            window = next(w for w in found if size in self.test.session.x('xdotool', 'getwindowgeometry', w))
+        self.test.session.switch_away_and_back(window)
+        time.sleep(0.3)  # Wine hears of the activation from the X server
 
     def board(self):
         return self.program.board()

@@ -166,6 +166,9 @@ class X11Player(scenarios.Player):
     def choose(self, item):
         self.program.choose(item, self.menu)
 
+    def switch_away(self):
+        self.session.switch_away_and_back(self.dialog_window() or self.program.window)
+
     def board(self):
         seen = atspi_view.board(pyatspi, self.window)
         gaps = [c for c, n in enumerate(seen.replace('/', ' ').split()) if n == '0']

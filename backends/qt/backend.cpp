@@ -123,7 +123,7 @@ class QtBackend : public TBackend {
     previousHandler = qInstallMessageHandler(StartupMessages);
     qt_ = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new FocusMarkStyle);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QAccessible::installFactory(SurfaceAccessibleFactory);
     // On X11 every plugin the program needs is loaded by now. Left to look further, Qt would load

@@ -3,7 +3,10 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QStyleOption>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 #include "backends/qt/qt_backend.h"
 #include "backends/qt/x11.h"
@@ -258,6 +261,33 @@ void ToolStrip::paintEvent(QPaintEvent*) {
   QtCanvas canvas(painter, palette());
   toolBar_.Paint(canvas);
   if (hasFocus()) DrawFocusMark(painter, rect().adjusted(2, 3, -2, -3), palette());
+}
+
+namespace {
+// WCAG's relative luminance of a colour, and the contrast of two.
+double Luminance(const QColor& colour) {
+  const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}  // namespace
+
+bool FocusMarkStyle::FaintFocusFrame(const QPalette& palette) {
+  // Fusion frames a focused button in the highlight darkened by a fifth, no lighter than a value
+  // of 160.
+  QColor frame = palette.color(QPalette::Highlight).darker(125);
+  if (frame.value() > 160) frame.setHsv(frame.hue(), frame.saturation(), 160);
+  return Contrast(frame, palette.color(QPalette::Button)) < 3.0;
+}
+
+void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+  QProxyStyle::drawControl(element, option, painter, widget);
+  if (element == CE_PushButton && (option->state & State_HasFocus) && FaintFocusFrame(option->palette))
+    DrawFocusMark(*painter, option->rect.adjusted(4, 4, -5, -5), option->palette);
 }
 
 void DrawFocusMark(QPainter& painter, const QRect& rect, const QPalette& palette) {

@@ -1,8 +1,10 @@
 // The Qt back end's peers: widgets for the form, push buttons, the tool bar strip and menus, and
 // the canvas they paint the toolkit's drawing on.
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QScreen>
 #include <QStyleOption>
 #include <QWindow>
 #include <algorithm>
@@ -151,9 +153,31 @@ void QtFormPeer::SetVisible(bool visible) {
     window->adjustSize();
     window->winId();
     SetFramePosition(corner_.x(), corner_.y());
+    KeepOnScreen();
   }
   window->setVisible(visible);
   if (first) PrepareFirstFrame();
+}
+
+// Where the frame at its place would run off the screen's work area (on a laptop's 768 rows the
+// bottom row of tiles would), it moves up and left just enough to lie wholly on it; where it fits
+// it stays exactly where it was put. Only on X11: a Wayland compositor places windows itself. The
+// window manager is asked for its frame only where the window comes near the work area's edge.
+void QtFormPeer::KeepOnScreen() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  QWidget* window = Widget();
+  const QRect work = window->screen()->availableGeometry();
+  constexpr int kRoomForAFrame = 64;
+  const QRect client(corner_, window->size());
+  if (client.right() + kRoomForAFrame <= work.right() && client.bottom() + kRoomForAFrame <= work.bottom()) return;
+  const QMargins frame = X11FrameExtents(window).value_or(QMargins());
+  const int width = window->width() + frame.left() + frame.right(), height = window->height() + frame.top() + frame.bottom();
+  const QPoint kept(std::max(work.left(), std::min(corner_.x(), work.left() + work.width() - width)),
+                    std::max(work.top(), std::min(corner_.y(), work.top() + work.height() - height)));
+  if (kept == corner_) return;
+  // The widget's own place first: showing the window applies it to the native window again.
+  window->move(kept);
+  window->windowHandle()->setFramePosition(kept);
 }
 
 // A new window waits some milliseconds for the window manager (or the compositor) to frame and map

@@ -119,6 +119,7 @@ class QtFormPeer : public QtWindowPeer, public TFormPeer {
 
  private:
   void PrepareFirstFrame();
+  void KeepOnScreen();
 
   FormSurface* surface_;
   QPoint corner_;

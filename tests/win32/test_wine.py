@@ -424,6 +424,29 @@ class ScaledWindowsProgram(Checks, unittest.TestCase):
                 program.wait_exit(0)
 
 
+class WindowOnScreens(unittest.TestCase):
+    """The frame, designed at (211, 348), on screens of 1366 x 768 and 1024 x 768 (where it would
+    run off the bottom) and 1920 x 1080 (where it fits), each an X session and a Wine prefix of its
+    own."""
+
+    def test_whole_window_on_the_screen(self):
+        """Where it would run off the screen's work area (Wine's, which openbox's screen gives
+        whole), the frame moves up just enough to lie wholly on it; where it fits it keeps (211, 348)."""
+        for width, height in ((1366, 768), (1024, 768), (1920, 1080)):
+            with self.subTest(screen=f'{width}x{height}'):
+                session = XSession(width, height, session_bus=False)
+                self.addCleanup(session.close)
+                wine = Wine(session)
+                self.addCleanup(wine.close)
+                program = Program(wine, NOON)
+                self.addCleanup(program.close)
+                x, y, frame_width, frame_height = program.state['form']['frame']
+                self.assertEqual(program.state['screen'], [width, height])
+                self.assertEqual((x, y), (min(211, width - frame_width), min(348, height - frame_height)),
+                                 f'the frame of {frame_width} x {frame_height} on {width} x {height}')
+                program.close()
+
+
 class WinePlayer(scenarios.Player):
     """The scenarios under Wine: real input through xdotool (keys go to the window that is active:
     the dialog while it is open; a window closes by Alt+F4; an answer is a click on the dialog's

@@ -68,7 +68,10 @@ fuzz:
 	fuzz/run.sh
 
 # Start-up, memory, response and decoding against sgt-fifteen, gnome-taquin and a bare Qt window;
-# the web site and page against the peer's web build (bench/peer-web.sh) and a plain page.
+# the web site and page against the peer's web build (bench/peer-web.sh) and a plain page. Every
+# run is held against the last release's program (1.0.0.1, built from its commit); BENCH_COMPARE
+# may name another commit, a build folder or a binary.
+BENCH_COMPARE ?= c46fd8653daf85dde5f56b887d249fb3e425112e
 bench:
 	@scripts/setup.sh build bench
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZORVANKA_BENCH=ON >/dev/null
@@ -78,7 +81,9 @@ bench:
 	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD) >/dev/null
 	bench/peer-web.sh $(CURDIR)/build-bench >/dev/null
 	bench/floor-web.sh $(CURDIR)/build-bench >/dev/null
-	timeout 1500 $(PYTHON) -W ignore bench/run.py build-bench
+	JOBS=$(JOBS) bench/compared.sh '$(BENCH_COMPARE)' >build-bench/compared
+	BENCH_COMPARE="$$(cat build-bench/compared)" BENCH_COMPARE_REF='$(BENCH_COMPARE)' \
+	  timeout 1500 $(PYTHON) -W ignore bench/run.py build-bench
 
 screenshot: build
 	$(PYTHON) -W ignore scripts/screenshot.py $(BUILD)/app/zorvanka

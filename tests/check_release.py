@@ -10,8 +10,8 @@ against the commit and the builds it was made from:
   0 without names, mode 644 (755 where git has the file executable, and for folders), every time
   the changelog's;
 - the release manifest names that commit, the version and the SBOM; the SBOM is an SPDX 2.3
-  document with a package for each artefact (its SHA-256) and each part it carries, at the
-  versions the builds used (Debian's .buildinfo of the package, the exe's link map, the pinned
+  document with a package for each artefact (its SHA-256, and the version the file carries itself)
+  and each part it carries, at the versions the builds used (Debian's .buildinfo of the package, the exe's link map, the pinned
   libjpeg-turbo source, the page's compiler);
 - the zip and the page hold the notices their third-party parts ask for;
 - every file the package's metadata names is in the package;
@@ -29,6 +29,7 @@ import sys
 import tarfile
 import tempfile
 import unittest
+import zipfile
 
 sys.dont_write_bytecode = True  # the source tree stays as it is
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -210,6 +211,32 @@ class Release(unittest.TestCase):
                                   'Date': run('date', '-u', '-d', f'@{self.epoch}', '+%Y-%m-%dT%H:%M:%SZ').strip(),
                                   'SBOM': f'{self.name}.spdx.json'})
 
+    def own_version(self, filename):
+        """The version an artefact of the release carries itself, read from it: the .deb's control
+        field, the one folder of each archive (zorvanka-VERSION/, the site's zorvanka-VERSION-site/),
+        the installer's version block, the source archive the page names as its own."""
+        path = self.path(filename)
+        if filename.endswith('.deb'):
+            return run('dpkg-deb', '-f', path, 'Version').strip()
+        if filename.endswith('.tar.xz'):
+            with tarfile.open(path) as archive:
+                tops = {m.name.split('/', 1)[0] for m in archive.getmembers()}
+        elif filename.endswith('.zip'):
+            with zipfile.ZipFile(path) as archive:
+                tops = {n.split('/', 1)[0] for n in archive.namelist()}
+        elif filename.endswith('.exe'):
+            found = re.findall(r'VALUE "ProductVersion", "([^"]*)"', run('i686-w64-mingw32-windres', '-i', path, '-O', 'rc'))
+            self.assertEqual(len(found), 1, f'{filename}: not one ProductVersion in its version block: {found}')
+            return found[0]
+        else:
+            tops = set(re.findall(r'\bzorvanka-(\S+?)\.tar\.xz\b', read(path)))
+            self.assertEqual(len(tops), 1, f'{filename} names not one source archive of its own: {tops}')
+            return tops.pop()
+        self.assertEqual(len(tops), 1, f'{filename}: not one folder: {sorted(tops)}')
+        m = re.fullmatch(r'zorvanka-(.+?)(-site)?', tops.pop())
+        self.assertIsNotNone(m, f'{filename}: its folder is not zorvanka-VERSION')
+        return m.group(1)
+
     def test_sbom(self):
         """One SPDX 2.3 document: a package per artefact with its SHA-256 and the commit, each part
         it carries or links with the version the builds used and a licence, every reference known."""
@@ -240,6 +267,9 @@ class Release(unittest.TestCase):
         self.assertEqual(set(artefacts), {self.name + '.tar.xz', deb, f'{self.name}-win32.zip',
                                           f'{self.name}-setup.exe', 'zorvanka.html', f'{self.name}-site.tar.xz'})
         for filename, p in artefacts.items():
+            with self.subTest(artefact=filename):
+                self.assertEqual(p['versionInfo'], self.own_version(filename),
+                                 f'{filename}: the SBOM\'s version, not the one the file itself carries')
             self.assertIn(p['SPDXID'], described, f'{filename} not described by the document')
             self.assertEqual(p['checksums'], [{'algorithm': 'SHA256', 'checksumValue': digest(self.path(filename))}],
                              f'{filename}\'s checksum')
@@ -288,7 +318,9 @@ class Release(unittest.TestCase):
                 locators = [r['referenceLocator'] for r in p.get('externalRefs', [])]
                 self.assertTrue(any(f'@{quoted}' in l for l in locators),
                                 f'{part}: the SBOM says {locators}, the build used {version}')
-                self.assertIn(p['versionInfo'], version, f'{part}: version {p["versionInfo"]}, the build used {version}')
+                # The whole upstream part of the version used: only a Debian revision or repack suffix after it.
+                self.assertRegex(version.split(':', 1)[-1], r'^' + re.escape(p['versionInfo']) + r'([+~-]|$)',
+                                 f'{part}: version {p["versionInfo"]}, the build used {version}')
         self.assertIn('musl (in emscripten)', parts('zorvanka.html', 'CONTAINS'))
         self.assertEqual(parts('zorvanka.html', 'CONTAINS')['musl (in emscripten)']['versionInfo'], musl)
         for artefact in (f'{self.name}-setup.exe',):

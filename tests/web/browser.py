@@ -108,10 +108,10 @@ class SeleniumEngine:
       set_offline(offline) -> bool
                                 the network off (True) or on for the tab driven, as a browser's
                                 "offline" has it; False where the engine cannot
+      switch_away()             another window (Chromium, WebKit) or tab (Firefox) of the browser
+                                opened, so that the page's is no longer the active one, then
+                                closed, and the page's driven and active again
       close()
-    Chromium and WebKit also offer switch_away() (another window of the browser opened, so that
-    the page's window is no longer the active one, then closed and the page's window driven and
-    active again).
     Chromium and Firefox also offer set_viewport(w, h, ratio=None) (a viewport narrower than a
     window can be, and the device pixels a CSS pixel, the engine's own if None: MiniBrowser's
     window is at least 447 CSS pixels wide, its tool bar's width, WebDriver classic has neither a
@@ -445,6 +445,9 @@ class Firefox:
 
     def new_tab(self):
         self.call('tab')
+
+    def switch_away(self):
+        self.call('away')
 
     def set_offline(self, offline):
         self.call('offline', offline)

@@ -391,8 +391,6 @@ class PagePlayer(scenarios.Player):
         self.test.click('.zv-menu > .zv-menuitem', ['New', 'Exit'].index(item))
 
     def switch_away(self):
-        if not hasattr(self.test.browser, 'switch_away'):
-            raise scenarios.Unsupported(f'{ENGINE} has no other window the tests can switch to and back from')
         self.test.browser.switch_away()
 
     def set_clock(self, deal):

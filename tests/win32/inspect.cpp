@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -350,14 +349,6 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--dialogs") {
     std::printf("%s\n", Dialogs().c_str());
     return 0;
-  }
-  if (argc == 3 && std::string(argv[1]) == "--face") {
-    // The system's button face to 0xRRGGBB, as the Control Panel sets a colour: every top-level
-    // window hears of it (WM_SYSCOLORCHANGE).
-    const unsigned long rgb = std::strtoul(argv[2], nullptr, 16);
-    const INT which[] = {COLOR_BTNFACE};
-    const COLORREF colour[] = {RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF)};
-    return SetSysColors(1, which, colour) ? 0 : 1;
   }
   if (argc == 2 && std::string(argv[1]) == "--msaa") {
     askAccessible = true;

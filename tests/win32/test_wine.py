@@ -3,6 +3,7 @@ in Xvfb with openbox, driven by real input events (XTest through xdotool) and re
 the X server's view (screenshots), and the Win32 view of the inspector (zorvanka-inspect.exe,
 run beside it). It plays the player's scenarios (tests/scenarios.py), and checks what only the
 Windows program shows."""
+import collections
 import glob
 import json
 import os
@@ -462,6 +463,41 @@ class WindowOnScreens(unittest.TestCase):
                 self.assertEqual((x, y), (min(211, width - frame_width), min(348, height - frame_height)),
                                  f'the frame of {frame_width} x {frame_height} on {width} x {height}')
                 program.close()
+
+
+class SystemColours(unittest.TestCase):
+    """The program in a prefix whose system colours are a high-contrast scheme (yellow text on a
+    black face, set in the registry as the Control Panel does before the program starts: Wine gives
+    a running program no new colours)."""
+
+    SCHEME = {'ButtonFace': (0, 0, 0), 'WindowText': (255, 255, 0), 'ButtonText': (255, 255, 0),
+              'ButtonShadow': (128, 128, 128), 'ButtonHilight': (255, 255, 255)}
+
+    def test_window_and_dialog_in_the_system_colours(self):
+        """The strip and the dialog's face take the face colour, the dialog's text the window-text
+        colour."""
+        session = XSession(session_bus=False)
+        self.addCleanup(session.close)
+        wine = Wine(session)
+        self.addCleanup(wine.close)
+        for name, rgb in self.SCHEME.items():
+            wine.run('reg', 'add', r'HKCU\Control Panel\Colors', '/v', name, '/t', 'REG_SZ', '/d', ' '.join(map(str, rgb)), '/f')
+        subprocess.run(['wineserver', '--wait'], env=wine.env, timeout=60)
+        program = Program(wine, SOLVED_DEAL)
+        self.addCleanup(program.close)
+        strip = program.screenshot([100, 8, 200, 10], program.state['form']['client_origin'])
+        self.assertEqual({p for row in strip for p in row}, {self.SCHEME['ButtonFace']}, 'the strip')
+        program.click_cell(0)
+        state = session.wait_for(lambda: (lambda s: s if s['dialog'] else None)(program.inspect()),
+                                 lambda: program.explain('no win dialog'), timeout=20)
+        dialog = state['dialog']
+        left, top, width, height = next(c['rect'] for c in dialog['children'] if c['class'] == 'Static')
+        text = program.screenshot([left, top, width, height], dialog['client_origin'])
+        colours = collections.Counter(p for row in text for p in row)
+        self.assertEqual(colours.most_common(1)[0][0], self.SCHEME['ButtonFace'], f'the dialog\'s face: {colours}')
+        self.assertIn(self.SCHEME['WindowText'], colours, f'no text in the window-text colour: {colours}')
+        program.key('Escape')
+        program.wait_exit(0)
 
 
 class WinePlayer(scenarios.Player):

@@ -192,7 +192,7 @@ FAULTS = [
      '| `make tsan` |', '| `make tsan-only` |', '^docs$'),
 ]
 # The first line of a failure that says what went wrong.
-SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|x11: (?:exit|still|no window).*|the manifest: .*)')
+SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|(?<!s: )x11: (?:exit|still|no window).*|the manifest: .*)')
 
 
 def run(command, cwd, log):

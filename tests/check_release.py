@@ -15,7 +15,9 @@ against the commit and the builds it was made from:
   libjpeg-turbo source, the page's compiler);
 - the zip and the page hold the notices their third-party parts ask for;
 - every file the package's metadata names is in the package;
-- the signatures: all there and good (SHA256SUMS.asc, the .dsc, the .changes), or none at all.
+- the signatures: all there and good (SHA256SUMS.asc, the .dsc, the .changes), each by the key
+  RELEASE names (Signing-Key) and the key file beside them holds (zorvanka-release-key.asc), or
+  none at all, and then neither.
   check_release.py DIR --deb-dir DIR --windows-dir DIR --web-dir DIR"""
 import argparse
 import glob
@@ -206,6 +208,7 @@ class Release(unittest.TestCase):
         """RELEASE names the name, the versions, the commit (the archive's), the date and the SBOM."""
         with open(self.path('RELEASE')) as f:
             fields = dict(line.split(': ', 1) for line in f.read().splitlines())
+        fields.pop('Signing-Key', None)  # a signed release's (test_signatures)
         self.assertEqual(fields, {'Name': 'zorvanka', 'Version': self.upstream, 'Debian-Version': self.version,
                                   'Commit': self.archive_commit(),
                                   'Date': run('date', '-u', '-d', f'@{self.epoch}', '+%Y-%m-%dT%H:%M:%SZ').strip(),
@@ -229,7 +232,8 @@ class Release(unittest.TestCase):
             self.assertEqual(len(found), 1, f'{filename}: not one ProductVersion in its version block: {found}')
             return found[0]
         else:
-            tops = set(re.findall(r'\bzorvanka-(\S+?)\.tar\.xz\b', read(path)))
+            named = re.findall(r'\bzorvanka-([^\s"\'<>/]+?)\.tar\.xz\b', read(path))
+            tops = {v for v in named if not v.endswith('-site')}  # the site's archive is not its source
             self.assertEqual(len(tops), 1, f'{filename} names not one source archive of its own: {tops}')
             return tops.pop()
         self.assertEqual(len(tops), 1, f'{filename}: not one folder: {sorted(tops)}')
@@ -356,9 +360,23 @@ class Release(unittest.TestCase):
         signed = [os.path.basename(p) for p in (self.path('SHA256SUMS.asc'),) if os.path.exists(p)]
         inline = [n for n in self.files if n.startswith('zorvanka_') and n.endswith(('.dsc', '.changes')) and
                   read(self.path(n)).startswith('-----BEGIN PGP SIGNED MESSAGE-----')]
+        with open(self.path('RELEASE')) as f:
+            named = re.findall(r'^Signing-Key: (.*)$', f.read(), re.M)
+        key_file = self.path('zorvanka-release-key.asc')
         if not signed and not inline:
+            self.assertEqual((named, os.path.exists(key_file)), ([], False), 'a key named, or given, for no signature')
             print('release not signed')
             return
+        # The key beside the release, its public half alone, is the one RELEASE names and the one
+        # every signature is made with: a user who imports it into an empty keyring verifies all.
+        self.assertEqual(len(named), 1, 'RELEASE names no signing key, or more than one')
+        with open(key_file) as f:
+            armoured = f.read()
+        self.assertTrue(armoured.startswith('-----BEGIN PGP PUBLIC KEY BLOCK-----'), 'the key file is not an armoured public key')
+        self.assertNotIn('PRIVATE KEY', armoured, 'the key file holds a secret key')
+        shown = run('gpg', '--batch', '--with-colons', '--show-keys', key_file).splitlines()
+        primaries = [shown[i + 1].split(':')[9] for i, line in enumerate(shown) if line.startswith('pub:')]
+        self.assertEqual(primaries, named, 'the key file does not hold the one key RELEASE names')
         self.assertEqual(signed, ['SHA256SUMS.asc'], 'inline signatures without SHA256SUMS.asc')
         self.assertEqual(sorted(inline), sorted(n for n in self.files if n.startswith('zorvanka_') and
                                                 n.endswith(('.dsc', '.changes'))), 'not every .dsc and .changes signed')
@@ -367,8 +385,10 @@ class Release(unittest.TestCase):
         checks = [['gpg', '--batch', '--verify', self.path('SHA256SUMS.asc'), self.path('SHA256SUMS')]]
         checks += [['gpg', '--batch', '--verify', self.path(n)] for n in inline]
         for command in checks:
-            done = subprocess.run(command, capture_output=True, text=True)
+            done = subprocess.run(command[:2] + ['--status-fd', '1'] + command[2:], capture_output=True, text=True)
             self.assertEqual(done.returncode, 0, f'{" ".join(command)}: {done.stderr}')
+            primaries = [line.split()[-1] for line in done.stdout.splitlines() if line.startswith('[GNUPG:] VALIDSIG ')]
+            self.assertEqual(primaries, [named[0]], f'{" ".join(command)}: not signed by the key RELEASE names')
             if ARGS.key and re.fullmatch(r'(0x)?[0-9A-Fa-f]{16,40}', ARGS.key):  # a key id, not a name
                 self.assertIn(ARGS.key.upper()[-16:], done.stderr.replace(' ', '').upper(), 'signed with another key')
 

@@ -35,8 +35,10 @@ class Wine:
     def __init__(self, session, ppi=96, extra_env=None):
         self.session = session
         self.prefix = tempfile.mkdtemp(prefix='zorvanka-wine-')
-        self.env = dict(session.env, WINEPREFIX=self.prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=',
-                        **(extra_env or {}))
+        # Debian's wineserver keeps its socket in a folder it makes in TMPDIR and leaves there when
+        # it ends: in the prefix, it goes with the prefix.
+        self.env = dict(session.env, WINEPREFIX=self.prefix, TMPDIR=self.prefix, WINEDEBUG='-all',
+                        WINEDLLOVERRIDES='mscoree,mshtml=', **(extra_env or {}))
         subprocess.run(['wineboot', '--init'], env=self.env, check=True, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(['wineserver', '--wait'], env=self.env, timeout=120)
@@ -89,7 +91,14 @@ class Program(xsession.Program):
             extra['ZORVANKA_TEST_CLOCK'] = '@Z:' + self.wine_clock.replace('/', '\\')
         super().__init__(wine.session, exe or EXE, clock=None, extra_env=extra, wrapper=('wine',), env=wine.env)
         self.wine = wine
-        self.window = wine.session.wait_for(self._window, lambda: self.explain('the window did not map'), timeout=90)
+        # Wine's own processes (the exe, wineserver, its services, the window manager) all idle:
+        # the window is not coming. The X server and the tools that poll it are left out.
+        polling = {'Xvfb', 'xdotool', 'xprop', 'xwininfo', 'import'}
+        idle = xsession.Idle(lambda: [pid for pid, command in xsession.marked_processes(wine.session.marker)
+                                      if os.path.basename((command.split() or [''])[0]) not in polling],
+                             'the exe, Wine, the window manager', seconds=10)
+        self.window = wine.session.wait_for(self._window, lambda: self.explain('the window did not map'), timeout=90,
+                                            idle=idle)
         self.state = wine.session.wait_for(self._dealt, lambda: self.explain('no deal'), timeout=30)
         self.scale = (self.state['ppi'], 96)
 

@@ -190,6 +190,8 @@ FAULTS = [
      'Keys: Tab and Shift+Tab move', 'Keys: Tab moves', '^docs$'),
     ('the table of targets without make tsan', 'qt', 'README.md',
      '| `make tsan` |', '| `make tsan-only` |', '^docs$'),
+    ('the main window never shown, under Wine', 'windows', 'toolkit/forms.cpp', '    mainForm_->Show();\n', '',
+     '^wine_real_window$'),
     ('the canvas\' table of blocks made a vector of bytes (a call a byte to free it)', 'web', 'backends/web/peers.cpp',
      '  std::unique_ptr<bool[]> done_;', '  std::vector<unsigned char> done_;', '^web_module$',
      ('done_(std::make_unique<bool[]>(static_cast<std::size_t>(across_) * static_cast<std::size_t>((height + kBlock - 1) / kBlock))) {',
@@ -202,7 +204,7 @@ FAULTS = [
      '  if (level < 0) Fail(cinfo);', '  (void)level;', '^web_module$'),
 ]
 # The first line of a failure that says what went wrong.
-SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|x11: (?:exit|still|no window).*)')
+SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|(?<!s: )x11: (?:exit|still|no window).*|the manifest: .*)')
 
 
 def run(command, cwd, log):

@@ -20,6 +20,9 @@ const pageStart = pageFolder + '/start.js';
 // What make_page.py writes before the page's files, from page_codes.def, and the pictures the page
 // fetches (before the page's function).
 const pageCodes = ['PageEvent', 'PageEventFields', 'PageKey', 'PageKeyOfDom', 'PageModifier', 'FontStyle', 'WindowFontMetrics', 'ZV_PICTURES'];
+// What the script after the markup's frame (frame.js) declares for the page's files.
+const frame = 'backends/web/frame.js';
+const frameNames = ['zvTouchScreen', 'zvFitWindow', 'zvFrame'];
 // What emscripten's runtime gives the library's functions and the start.
 const runtime = ['HEAP32', 'HEAPU8', 'HEAPU32', 'UTF8ToString', 'Asyncify', 'addRunDependency', 'removeRunDependency'];
 const library = 'backends/web/library.js';
@@ -106,7 +109,7 @@ module.exports = [
       files: [file],
       languageOptions: {
         parserOptions: {ecmaFeatures: {globalReturn: true}},
-        globals: {...readonly(pageCodes), ...readonly(others.flatMap((p) => p.declared))},
+        globals: {...readonly(pageCodes), ...readonly(frameNames), ...readonly(others.flatMap((p) => p.declared))},
       },
       rules: {'no-unused-vars': ['error', {varsIgnorePattern: asPattern(usedElsewhere)}]},
     };
@@ -125,6 +128,11 @@ module.exports = [
     files: ['backends/web/sources/*.js'],
     languageOptions: {globals: readonly(['ZV_WASM', 'ZV_FONT', 'ZV_PICTURES'])},
     rules: {'no-implicit-globals': 'off', 'no-unused-vars': ['error', {varsIgnorePattern: '^zv(Module|Font)$'}]},
+  },
+  // The fit of the markup's frame, whose names the page's files use.
+  {
+    files: [frame],
+    rules: {'no-implicit-globals': 'off', 'no-unused-vars': ['error', {varsIgnorePattern: asPattern(frameNames)}]},
   },
   // The site's service worker, after the SITE its build declares.
   {

@@ -274,7 +274,7 @@ class PageFileTest(unittest.TestCase):
         head = page[:page.index(b'</head>')]
         self.assertRegex(head, rb'^<!DOCTYPE html>\s*(<!--[^>]*-->\s*)?<html lang="en">\s*<head>\s*<meta charset="utf-8">\s*'
                                rb'<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; ')
-        self.assertEqual(page.count(b'<script'), 1)
+        self.assertEqual(page.count(b'<script'), 2, 'the scripts: the fit of the markup\'s frame, then the program')
         self.assertNotRegex(page, rb'<(script|img|iframe|link|audio|video)\b[^>]*\b(src|href)="(?!data:)')
         for path in (os.environ.get('ZORVANKA_SOURCE', ''), os.path.dirname(PAGE)):
             if path:

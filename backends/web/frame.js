@@ -14,6 +14,7 @@ const zvTouchScreen = matchMedia('(pointer: coarse)');
 // The viewport's size in CSS pixels, the page's scroll bar taken off: read once after each resize
 // (a read has the browser lay the page out at once, also a window the program is still building).
 let zvViewportSize = null;
+let zvFittedScale = null;  // the scale zvFitWindow last measured the viewport at
 addEventListener('resize', () => { zvViewportSize = null; });
 function zvViewport() {
   if (!zvViewportSize) zvViewportSize = [document.documentElement.clientWidth, window.innerHeight];
@@ -37,31 +38,31 @@ function zvFitWindow(el, width, height, side) {
     desk.style.padding = scale === 1 ? '' : deskMargin[1] * scale + 'px ' + deskMargin[0] * scale + 'px';
     return scale;
   };
-  // A window that fits the viewport as it was last read brings no scroll bar and takes none away:
-  // nothing of the page's layout need be read again. One that does not fit (its targets would be
-  // too small) makes the page scroll; then the fit that holds with the scroll bar or without it,
-  // which takes from the viewport's width: once more where the window at its new size brought it
-  // or took it away.
-  const [across, down] = zvViewport();
-  const scale = fitted(across, down);
-  if ((width + 2 * deskMargin[0]) * scale <= across && (height + 2 * deskMargin[1]) * scale <= down) return apply(scale);
+  // A window at the scale the page's window had last (the markup's frame the program's window
+  // replaces, a fit again after a resize that changes nothing) brings no scroll bar and takes none
+  // away: the viewport as last read holds, and nothing of the page's layout need be read. Else the
+  // fit that holds with the scroll bar or without it, which takes from the viewport's width: once
+  // more where the window at its new size brought it or took it away.
+  const same = fitted(...zvViewport());
+  if (same === zvFittedScale) return apply(same);
   for (let pass = 0; ; pass++) {
     zvViewportSize = null;
     const [across, down] = zvViewport();
-    const now = apply(fitted(across, down));
+    zvFittedScale = apply(fitted(across, down));
     zvViewportSize = null;
-    if (pass === 1 || zvViewport()[0] === across) return now;
+    if (pass === 1 || zvViewport()[0] === across) return zvFittedScale;
   }
 }
 
-// The markup's frame, fitted; and what its frame adds to a client area (the borders, the title
-// bar, the menu bar), from its style, which the program's window has too: the window's designed
-// size without reading its layout again.
+// The markup's frame, fitted: its scale, the program's window's first (its canvases and icon are
+// drawn at once at the pixels they keep); and what the frame adds to a client area (the borders,
+// the title bar, the menu bar), from its style, which the program's window has too: the window's
+// designed size without reading its layout again.
 const zvFrame = (() => {
   const frame = document.querySelector('#zv-desk > .zv-stand-in');
   const client = frame.querySelector('.zv-client'), bar = frame.querySelector('.zv-menubar');
   const sizes = {across: frame.offsetWidth - client.offsetWidth, down: frame.offsetHeight - client.offsetHeight,
                  menuBar: bar.offsetHeight};
-  zvFitWindow(frame, frame.offsetWidth, frame.offsetHeight, Number(zvTouchScreen.matches ? frame.dataset.zvTap : frame.dataset.zvTarget));
-  return sizes;
+  const side = Number(zvTouchScreen.matches ? frame.dataset.zvTap : frame.dataset.zvTarget);
+  return {...sizes, scale: zvFitWindow(frame, frame.offsetWidth, frame.offsetHeight, side)};
 })();

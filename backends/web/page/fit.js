@@ -2,8 +2,8 @@
 // markup's frame so before the program ran; the canvases take the device's pixels at the window's
 // scale (ratio()).
 const smallestTarget = 44;  // CSS pixels: the least a finger hits
-let fitScale = 1;
-let fittedRatio = window.devicePixelRatio || 1;  // ratio() the canvases were last painted at
+let fitScale = zvFrame.scale;
+let fittedRatio = (window.devicePixelRatio || 1) * fitScale;  // ratio() the canvases were last painted at
 // Fits the window, and has every canvas painted again where its device pixels changed (the fit
 // or the device's own ratio: zoom, another monitor). The window's designed size is its client
 // area's with what the frame adds (zvFrame), not read from its layout: a fit forces no layout of

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "toolkit/jpeg.h"
 #include "runtime/arithmetic.h"
 
 // ---- TCaption -------------------------------------------------------------------------------
@@ -211,7 +210,7 @@ const TRgbImage* TImage::Bitmap() {
   if (state_ == State::Pending && !Backend().PictureArrived(jpeg_)) return nullptr;
   if (state_ == State::Pending) {
     std::string error;
-    if (DecodeJpeg(jpeg_, bitmap_, error, TPixelLayout::Xrgb32)) {
+    if (Backend().DecodePicture(jpeg_, bitmap_, error)) {
       state_ = State::Ready;
     } else {
       state_ = State::Failed;

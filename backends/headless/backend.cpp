@@ -282,6 +282,9 @@ class HeadlessBackend : public TBackend {
   int ScreenPixelsPerInch() const override { return Headless().pixelsPerInch; }
   int ControlPixelsPerInch() const override { return Headless().pixelsPerInch; }
   TSize ScreenSize() const override { return Headless().size; }
+  bool DecodePicture(std::span<const unsigned char> jpeg, TRgbImage& image, std::string& error) const override {
+    return DecodeJpegPicture(jpeg, image, error);
+  }
   int LineHeight(const TFont& font) const override { return Headless().LineHeight(font); }
   TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override {
     return HeadlessScreen::MessageTextSize(lines, wrapWidth);

@@ -28,17 +28,6 @@ int ToRgb(TColor color) {
 
 int Rounded(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
 
-// `pixels` 0xFFRRGGBB words (B, G, R, X bytes) from `p` made R, G, B, A, as the canvas takes them:
-// a word at a time (four stores of a byte each cost four times as much).
-void ToCanvasBytes(unsigned char* p, std::size_t pixels) {
-  for (unsigned char* const end = p + pixels * 4; p < end; p += 4) {
-    std::uint32_t word;
-    std::memcpy(&word, p, 4);
-    word = (word & 0x0000FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16 | 0xFF000000u;
-    std::memcpy(p, &word, 4);
-  }
-}
-
 // Where the page's buttons stand over the canvases they lie on. A button is opaque but for its
 // corners (rounded by 2 CSS pixels, page.css's .zv-button), so what its canvas has under the rest
 // of it never shows: a picture under fifteen tiles is resampled and put into the canvas only where
@@ -92,7 +81,8 @@ class PreparedPicture {
  public:
   PreparedPicture(const TRgbImage& picture, int width, int height)
       : from_(picture.Pixels.data()), bytes_(picture.Pixels.size()), source_(picture), resampler_(source_, width, height),
-        across_((width + kBlock - 1) / kBlock), done_(static_cast<std::size_t>(across_) * static_cast<std::size_t>((height + kBlock - 1) / kBlock)) {
+        across_((width + kBlock - 1) / kBlock),
+        done_(std::make_unique<bool[]>(static_cast<std::size_t>(across_) * static_cast<std::size_t>((height + kBlock - 1) / kBlock))) {
     rgba_.Width = width, rgba_.Height = height, rgba_.Layout = TPixelLayout::Xrgb32;
     rgba_.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   }
@@ -111,7 +101,7 @@ class PreparedPicture {
           continue;
         }
         const int first = bx;  // a run of blocks still to make, made at once
-        while (bx <= last && !done_[Block(bx, by)]) done_[Block(bx++, by)] = 1;
+        while (bx <= last && !done_[Block(bx, by)]) done_[Block(bx++, by)] = true;
         MakeArea(TRect{first * kBlock, by * kBlock, bx * kBlock, (by + 1) * kBlock}.Intersected({0, 0, rgba_.Width, rgba_.Height}));
       }
   }
@@ -135,7 +125,8 @@ class PreparedPicture {
   TResampler resampler_;
   TRgbImage rgba_;
   int across_;  // blocks in a row
-  std::vector<unsigned char> done_;  // each block made
+  // Each block made (not a vector of bytes: -Os keeps its destruction a call a byte).
+  std::unique_ptr<bool[]> done_;
 };
 
 // The toolkit's canvas on a <canvas> whose backing store has the device's pixels. The toolkit
@@ -365,6 +356,16 @@ void WebFormPeer::SetMenu(TMenuBarPeer* menu) {
 }
 
 }  // namespace
+
+// A word at a time (four stores of a byte each cost four times as much).
+void ToCanvasBytes(unsigned char* p, std::size_t pixels) {
+  for (unsigned char* const end = p + pixels * 4; p < end; p += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    word = (word & 0x0000FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16 | 0xFF000000u;
+    std::memcpy(p, &word, 4);
+  }
+}
 
 std::unique_ptr<TFormPeer> CreateWebForm(TFormEvents& events) { return std::make_unique<WebFormPeer>(events); }
 std::unique_ptr<TButtonPeer> CreateWebButton(TButtonEvents& events) { return std::make_unique<WebButtonPeer>(events); }

@@ -8,6 +8,7 @@ learns where its windows are)."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -260,6 +261,37 @@ class Wayland(unittest.TestCase):
         self.assertEqual(self.board(window), NOON.board)
         self.assertEqual(atspi_view.tile(pyatspi, window, '4').queryComponent().getExtents(pyatspi.WINDOW_COORDS).width, 105)
         self.assertEqual(game.output(), '', 'stderr')
+
+    def win(self, game, window):
+        """Wins on the solved deal (a click on tile 1) and waits for the win dialog to show."""
+        self.click_button(game, window, 'Zorvanka.', '1')
+        game.session.wait_for(lambda: game.session.frame(game, 'Zorvanka'), lambda: game.explain('no win dialog opened'))
+
+    def test_end_signals_with_and_without_the_dialog(self):
+        """SIGTERM, SIGINT and SIGHUP end the program with exit code 0, with the win dialog up as
+        with the main window alone."""
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            for dialog in (False, True):
+                with self.subTest(signal=sig.name, dialog=dialog):
+                    game, app, window = self.start(SOLVED_DEAL)
+                    if dialog:
+                        self.win(game, window)
+                    game.process.send_signal(sig)
+                    game.wait_exit(0, timeout=10)
+
+    def test_the_compositor_gone(self):
+        """When the compositor goes away under the game, the program ends at once with exit code
+        1 and does not crash: with the main window alone and with the win dialog up."""
+        for dialog in (False, True):
+            with self.subTest(dialog=dialog):
+                session = WaylandSession(bus_address=self.session.bus_address)
+                self.addCleanup(session.close)
+                game, app, window = self.start(SOLVED_DEAL, session)
+                if dialog:
+                    self.win(game, window)
+                session.weston.kill()
+                session.weston.wait()
+                game.wait_exit(1, timeout=10)
 
 
 class WaylandPlayer(scenarios.Player):

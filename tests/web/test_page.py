@@ -5,12 +5,15 @@ chromium (the default), firefox or webkit (see browser.py); each test class runs
 that can run it, and says why where one cannot."""
 import base64
 import functools
+import hashlib
 import http.server
 import io
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -427,6 +430,84 @@ class TouchTest(PageCase):
         self.browser.tap_at(*self.run_js(CENTRE, '.zv-client > button.zv-button', 6))
         self.wait(lambda: self.board() != deals.MIDNIGHT.board, 'the move after a tap on cell 6')
         self.assertBoard('4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
+
+
+# Records each WebAssembly module the page instantiates in window.zvInstantiated: 'decoder' (the
+# page's own JPEG decoder, which exports decode) or 'program'.
+INSTANTIATIONS = """
+window.zvInstantiated = [];
+const instantiate = WebAssembly.instantiateStreaming;
+WebAssembly.instantiateStreaming = function (...args) {
+  return instantiate.apply(this, args).then((result) => {
+    window.zvInstantiated.push('decode' in result.instance.exports ? 'decoder' : 'program');
+    return result;
+  });
+};
+"""
+# The digest of the pixels libjpeg-turbo decodes from the page's check of the browser's decoder.
+REFERENCE = re.compile(r'(const ZV_PROBE = Object\.freeze\(\{[^}]*"rgba":")([0-9a-f]{8})(")')
+
+
+def wrong_reference(page):
+    """The text of a page (the one page, the site's) whose check of the browser's decoder expects
+    other pixels than the browser gives, its policy's hash of its script made anew: the page as it
+    is in a browser whose decoder does not give libjpeg-turbo's pixels."""
+    found = REFERENCE.search(page)
+    if not found:
+        raise AssertionError('the page carries no reference for its check of the browser\'s decoder')
+    def digest(script):
+        return "'sha256-" + base64.b64encode(hashlib.sha256(script.encode('utf-8')).digest()).decode('ascii') + "'"
+    script = page[page.index('<script>') + len('<script>'):page.index('</script>')]
+    wrong = page[:found.start(2)] + '%08x' % (int(found.group(2), 16) ^ 1) + page[found.end(2):]
+    changed = wrong[wrong.index('<script>') + len('<script>'):wrong.index('</script>')]
+    if wrong.count(digest(script)) != 1:
+        raise AssertionError('the page\'s policy does not name its script\'s hash once')
+    return wrong.replace(digest(script), digest(changed))
+
+
+@engines()
+class DecoderTest(PageCase):
+    def shows_every_picture(self, page, decoders):
+        """Each of the seven pictures, whole behind the win dialog, is libjpeg-turbo's decoding of
+        it (djpeg, accurate integer inverse DCT) byte for byte; the page instantiated the modules
+        `decoders` to show it."""
+        recorder = self.browser.preload(INSTANTIATIONS)
+        self.addCleanup(self.browser.unpreload, recorder)
+        pictures = deals.pictures()
+        for index in range(7):
+            with self.subTest(picture=index + 1):
+                self.open(deals.SOLVED_DEAL, index, url='file://' + self.browser.page(page))
+                self.click_tile(0)
+                self.wait(self.dialog, 'the win dialog after a click on the solved board')
+                shown = self.pixels(0, 24, 416, 416)
+                wrong = sum(a != b for row, want in zip(shown, pictures[index]) for a, b in zip(row, want[:416]))
+                self.assertEqual((len(shown), wrong), (416, 0),
+                                 'pixels of picture%d.jpg not libjpeg-turbo\'s (of 416 x 416)' % (index + 1))
+                self.assertEqual(self.run_js('return window.zvInstantiated'), decoders)
+
+    def test_browser_decodes(self):
+        """The browser's decoder passes the page's check: the page shows the pictures it decodes,
+        and its own decoder is never instantiated."""
+        self.shows_every_picture(PAGE, ['program'])
+
+    def test_own_decoder_where_the_check_fails(self):
+        """Where the browser's decoder fails the check (here: the check expecting other pixels),
+        the page's own libjpeg-turbo decodes the pictures, carried in the page: the same pixels,
+        and still no request."""
+        folder = tempfile.mkdtemp(prefix='zv-decoder-')
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        page = os.path.join(folder, os.path.basename(PAGE))
+        with open(PAGE, encoding='utf-8') as f:
+            text = f.read()
+        with open(page, 'w', encoding='utf-8', newline='\n') as f:
+            f.write(wrong_reference(text))
+        self.browser.requests()
+        self.shows_every_picture(page, ['program', 'decoder'])
+        asked = self.browser.requests()
+        if asked is not None:  # what the browser itself reports asking for, where it can
+            shown = 'file://' + self.browser.page(page)
+            self.assertEqual([u for u in asked if u.split(':')[0] in ('http', 'https', 'file', 'ws') and u != shown], [],
+                             'the page asked for more than itself')
 
 
 @engines()

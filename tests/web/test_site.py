@@ -3,6 +3,7 @@ service worker's list, the policy), Chromium's installability check, play offlin
 visit (the network off, the server stopped; a reload, a new tab), and a new build that replaces
 the whole cached set at once on a later visit, never mixed with the old one. ZORVANKA_ENGINE
 names the browser, as in test_page.py."""
+import base64
 import glob
 import http.server
 import json
@@ -12,6 +13,7 @@ import socket
 import struct
 import sys
 import tarfile
+import tempfile
 import threading
 import time
 import unittest
@@ -22,7 +24,8 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import ENGINES, REFUSED  # noqa: E402
-from test_page import CENTRE, READ_BOARD, TILES  # noqa: E402
+import deals  # noqa: E402
+from test_page import CENTRE, READ_BOARD, READ_PIXELS, TILES, wrong_reference  # noqa: E402
 
 SITE = os.path.abspath(os.environ.get('ZORVANKA_SITE', 'site'))
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
@@ -539,6 +542,48 @@ class UpdateTest(SiteCase):
                     expect('B', 'B', 'the later visit')
                 self.browser.reload()
                 self.plays('the second build, reloaded with the server stopped')
+
+
+@engines()
+class OwnDecoderTest(SiteCase):
+    def gap_picture(self):
+        """The index of the picture the gap shows, pixel for pixel as libjpeg-turbo decodes it
+        (its square's inside, at the device's pixels: 1 here), or None."""
+        gap = (set(range(16)) - set(self.cells())).pop()
+        left, top = 104 * (gap % 4) + 1, 24 + 104 * (gap // 4) + 1
+        w, h, data = self.run_js(READ_PIXELS, left, top, 103, 103)
+        raw = base64.b64decode(data)
+        shown = [[tuple(raw[(y * w + x) * 4:(y * w + x) * 4 + 3]) for x in range(w)] for y in range(h)]
+        for index, picture in enumerate(deals.pictures()):
+            if shown == [row[left:left + 103] for row in picture[top - 24:top - 24 + 103]]:
+                return index
+        return None
+
+    def test_own_decoder_offline(self):
+        """Where the browser's decoder fails the page's check (here: the check expecting other
+        pixels), the page fetches the site's own decoder before its board, which shows libjpeg-
+        turbo's pixels of the picture dealt; after the first visit, with the server stopped, a
+        reload does so again from the kept set."""
+        files = {name: data for name, data in site_files(SITE).items() if name != make_site.WORKER}
+        files['index.html'] = wrong_reference(files['index.html'].decode('utf-8')).encode('utf-8')
+        with open(os.path.join(SOURCE, 'backends', 'web', 'site', 'sw.js')) as f:
+            files = make_site.seal(files, f.read())
+        with tempfile.TemporaryDirectory(prefix='zv-site-') as folder:
+            make_site.write(folder, files)
+            with Server(folder) as server:
+                self.visit(server)
+                decoder = '/' + make_site.DECODER
+                self.assertIn(decoder, server.requests, 'the site\'s own decoder was not fetched')
+                self.assertLess(server.requests.index(decoder), server.requests.index('/' + make_site.WORKER),
+                                'the decoder came only with the service worker\'s set, not for the board')
+                self.assertIsNotNone(self.gap_picture(), 'the gap does not show a picture as libjpeg-turbo decodes it')
+                server.stop()
+                asked = len(server.requests)
+                self.browser.reload()
+                self.plays('reloaded with the server stopped')
+                self.wait(lambda: self.gap_picture() is not None, 'the gap\'s picture, as libjpeg-turbo decodes it, offline')
+                self.assertEqual(server.requests[asked:], [], 'requests reached the server')
+                server.start()
 
 
 def load_tests(loader, standard, pattern):

@@ -34,8 +34,10 @@ class Wine:
     def __init__(self, session, ppi=96, extra_env=None):
         self.session = session
         self.prefix = tempfile.mkdtemp(prefix='zorvanka-wine-')
-        self.env = dict(session.env, WINEPREFIX=self.prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=',
-                        **(extra_env or {}))
+        # Debian's wineserver keeps its socket in a folder it makes in TMPDIR and leaves there when
+        # it ends: in the prefix, it goes with the prefix.
+        self.env = dict(session.env, WINEPREFIX=self.prefix, TMPDIR=self.prefix, WINEDEBUG='-all',
+                        WINEDLLOVERRIDES='mscoree,mshtml=', **(extra_env or {}))
         subprocess.run(['wineboot', '--init'], env=self.env, check=True, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(['wineserver', '--wait'], env=self.env, timeout=120)
@@ -323,6 +325,23 @@ class WindowsProgram(Checks, InWine):
         self.check_dialog(program, state)
         program.key('Escape')
         program.wait_exit(0)
+
+    def test_dialog_access_keys(self):
+        """The win dialog's access keys as Windows delivers them, with Alt held (WM_SYSKEYDOWN) and
+        alone (WM_KEYDOWN): Alt+Y and Y deal anew (the clock still at the solved deal's time: the
+        solved order again), Alt+N and N end the program with 0."""
+        for no in ('alt+n', 'n'):
+            with self.subTest(no=no):
+                program, _ = self.won()
+                for yes in ('alt+y', 'y'):
+                    program.key(yes)
+                    self.wait(lambda: (lambda s: s['dialog'] is None and program.board(s) == SOLVED_DEAL.board)(
+                        program.inspect()), program, f'{yes} in the win dialog dealt nothing anew')
+                    program.click_cell(0)
+                    self.wait(lambda: program.inspect()['dialog'], program, f'no win dialog after {yes}')
+                program.key(no)
+                program.wait_exit(0)
+                program.close()
 
     def test_picture_from_tick_count(self):
         """The deal shows the picture that the tick count names (tick mod 7: 6 is Image7, 2^32 - 1

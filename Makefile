@@ -176,4 +176,4 @@ unsetup:
 
 # Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD) $(HEADLESS_BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-fuzz build-deb build-autopkgtest build-bare-debian $(DIST)
+	rm -rf $(BUILD) $(HEADLESS_BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-bench-compare build-fuzz build-deb build-autopkgtest build-bare-debian $(DIST)

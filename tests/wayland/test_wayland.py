@@ -19,7 +19,7 @@ sys.path[:0] = [os.path.join(os.path.dirname(__file__), '..', 'x11'), os.path.jo
 import atspi_view  # noqa: E402
 import scenarios  # noqa: E402
 from deals import NOON, SOLVED_DEAL, parse_ppm, pictures  # noqa: E402
-from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, MARKER, MENU_ENTRIES, MENU_ENTRY_HEIGHT, Program, XSession,  # noqa: E402
+from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, MARKER, MENU_ENTRIES, MENU_ENTRY_HEIGHT, Idle, Program, XSession,  # noqa: E402
                       cell_box, cell_centre, end_marked, run, shows_picture, start_session_bus, start_xvfb, stop)
 
 BINARY = os.environ['ZORVANKA_BINARY']
@@ -142,6 +142,14 @@ class Wayland(unittest.TestCase):
     def start(self, clock=NOON, session=None, extra_env=None):
         game = Program(session or self.session, BINARY, clock, extra_env)
         self.addCleanup(game.close)
+        # Its window first, on weston's screen: a program that ends, or sits idle without one (its
+        # platform's plugins not loaded, say), fails at once, saying so.
+        def shown():
+            if game.process.poll() is not None:
+                raise AssertionError(game.explain(f'zorvanka ended early with exit code {game.process.returncode}'))
+            return game.session.frame(game, 'Zorvanka.')
+        game.session.wait_for(shown, lambda: game.explain('weston shows no window "Zorvanka."'), timeout=60,
+                              idle=Idle(lambda: [game.process.pid], 'zorvanka'))
         app = atspi_view.application(pyatspi, game.session, game)
         window = atspi_view.window(pyatspi, game.session, game, app, 'Zorvanka.')
         # Qt on its Wayland platform, not on an X server (there is none in its session, nor XWayland).

@@ -88,6 +88,20 @@ return worker.state;
 """
 
 
+def two_builds(worker_more=''):
+    """The site's files (the first build, A) and a second build (B) made from them: another page
+    (marked zv-test-build), another module (a custom section of its own), sealed anew with the
+    site's worker and `worker_more` after its source."""
+    a = site_files(SITE)
+    with open(os.path.join(SOURCE, 'backends', 'web', 'site', 'sw.js')) as f:
+        worker = f.read()
+    b = {name: data for name, data in a.items() if name != make_site.WORKER}
+    b['index.html'] = b['index.html'].replace(b'<head>', b'<head>\n<meta name="zv-test-build" content="B">', 1)
+    payload = bytes([len(b'zorvanka-test')]) + b'zorvanka-test' + b'B'
+    b['zorvanka.wasm'] += b'\x00' + bytes([len(payload)]) + payload
+    return a, make_site.seal(b, worker + worker_more)
+
+
 def async_script(body):
     """A script for browser.run() that awaits `body` (which may use await)."""
     return 'return (async () => {%s})();' % body
@@ -399,6 +413,25 @@ class SiteCase(unittest.TestCase):
     def state(self, names):
         return self.run_js(async_script(WORKER_STATE), names)
 
+    def builds(self, server, builds):
+        """expect(build, kept, what) for the builds {name: files} published at `server`: the page
+        shown and every file it gets are of the build named `build`, and the caches kept are
+        those of the builds named in `kept`, each holding every file."""
+        digests = {build: worker_site(files[make_site.WORKER]) for build, files in builds.items()}
+        names = sorted(next(iter(digests.values()))['files'])
+        cache = {build: 'zorvanka %s %s' % (server.base, digests[build]['build']) for build in digests}
+
+        def expect(build, kept, what):
+            shown = self.state(names)
+            self.assertEqual(shown['page'], build, '%s: the page shown' % what)
+            self.assertEqual(sorted(shown['caches']), sorted(cache[k] for k in kept), '%s: the caches kept' % what)
+            self.assertEqual([k for k, held in shown['kept'].items() if held != names], [],
+                             '%s: caches that do not hold every file' % what)
+            wrong = [name for name in names if shown['files'][name] != digests[build]['files'][name]]
+            self.assertEqual(wrong, [], '%s: files not of build %s' % (what, build))
+        expect.cache, expect.names = cache, names
+        return expect
+
 
 @engines('chromium')
 class InstallTest(SiteCase):
@@ -430,8 +463,9 @@ class PolicyTest(SiteCase):
 @engines()
 class OfflineTest(SiteCase):
     def test_offline(self):
-        """After a first visit, with the network off and with the server stopped, a reload and a
-        new tab show the board and play, all from the kept set: nothing reaches the server."""
+        """After a first visit, with the network off and with the server stopped, a reload, a
+        new tab and a shared link (an address with a query, which only the page reads) show the
+        board and play, all from the kept set: nothing reaches the server."""
         with Server(SITE) as server:
             self.visit(server)
             names = sorted(worker_site(site_files(SITE)[make_site.WORKER])['files'])
@@ -439,7 +473,7 @@ class OfflineTest(SiteCase):
             self.assertEqual(kept['files'], worker_site(site_files(SITE)[make_site.WORKER])['files'])
             self.assertEqual(list(kept['kept'].values()), [names], 'the one cache does not hold every file')
             for condition in ('the network off', 'the server stopped'):
-                for way in ('reload', 'new tab'):
+                for way in ('reload', 'new tab', 'shared link'):
                     with self.subTest(condition=condition, way=way):
                         if condition == 'the network off' and not self.browser.set_offline(False):
                             self.skipTest('%s has no way to turn the network off under its driver' % ENGINE)
@@ -452,6 +486,8 @@ class OfflineTest(SiteCase):
                         asked = len(server.requests)
                         if way == 'reload':
                             self.browser.reload()
+                        elif way == 'shared link':
+                            self.browser.goto(server.base + 'index.html?from=a-friend#board')
                         else:
                             self.browser.goto(server.base)
                         self.plays('after a %s with %s' % (way, condition))
@@ -476,19 +512,8 @@ class UpdateTest(SiteCase):
         is open (or reloaded) every file it gets is the first build's, even when the server holds
         the second build's worker beside the first build's files (an upload halfway: that install
         fails); on a later visit every file is the second build's, and only its cache is kept."""
-        import tempfile
-        a = site_files(SITE)
-        with open(os.path.join(SOURCE, 'backends', 'web', 'site', 'sw.js')) as f:
-            worker = f.read()
-        # The second build: another page (marked), another module (a custom section of its own).
-        b = {name: data for name, data in a.items() if name != make_site.WORKER}
-        b['index.html'] = b['index.html'].replace(b'<head>', b'<head>\n<meta name="zv-test-build" content="B">', 1)
-        payload = bytes([len(b'zorvanka-test')]) + b'zorvanka-test' + b'B'
-        b['zorvanka.wasm'] += b'\x00' + bytes([len(payload)]) + payload
-        b = make_site.seal(b, worker)
+        a, b = two_builds()
         halfway = dict(a, **{make_site.WORKER: b[make_site.WORKER]})
-        digests = {build: worker_site(files[make_site.WORKER]) for build, files in (('A', a), ('B', b))}
-        names = sorted(digests['A']['files'])
         with tempfile.TemporaryDirectory(prefix='zv-site-') as tmp:
             folders = {}
             for build, files in (('A', a), ('B', b), ('halfway', halfway)):
@@ -497,17 +522,7 @@ class UpdateTest(SiteCase):
             server = Server(folders['A'])
             with server:
                 self.visit(server)
-            cache = {build: 'zorvanka %s %s' % (server.base, digests[build]['build']) for build in digests}
-
-            def expect(build, kept, what):
-                """The page and every file it gets are of `build`, and the caches those of `kept`."""
-                shown = self.state(names)
-                self.assertEqual(shown['page'], build, '%s: the page shown' % what)
-                self.assertEqual(sorted(shown['caches']), sorted(cache[k] for k in kept), '%s: the caches kept' % what)
-                self.assertEqual([k for k, held in shown['kept'].items() if held != names], [],
-                                 '%s: caches that do not hold every file' % what)
-                wrong = [name for name in names if shown['files'][name] != digests[build]['files'][name]]
-                self.assertEqual(wrong, [], '%s: files not of build %s' % (what, build))
+            expect = self.builds(server, {'A': a, 'B': b})
 
             # Halfway, the new worker fails its install and leaves no cache; whole, it waits, its set kept.
             for published, outcome, kept in (('halfway', 'redundant', 'A'), ('B', 'installed', 'AB')):
@@ -538,10 +553,89 @@ class UpdateTest(SiteCase):
                         time.sleep(0.5)
                     self.assertEqual(build, 'B', 'the page of a visit once the first build\'s page is gone')
                     self.plays('on the later visit')
-                    self.wait(lambda: self.state(names)['caches'] == [cache['B']], 'the first build\'s cache gone')
+                    self.wait(lambda: self.state(expect.names)['caches'] == [expect.cache['B']], 'the first build\'s cache gone')
                     expect('B', 'B', 'the later visit')
                 self.browser.reload()
                 self.plays('the second build, reloaded with the server stopped')
+
+
+# What the second build's worker of NavigationTest has beyond the site's: a page's word makes it
+# take over at once (a seam of that test's own build), as it would by itself once no page of the
+# first build were open, while one is.
+TAKE_OVER = """
+self.addEventListener('message', (e) => {
+  if (e.data === 'zv-test: take over') self.skipWaiting();
+});
+"""
+# The waiting worker told to take over; answers once it controls the page (or why not).
+TAKE_OVER_NOW = """
+const registration = await navigator.serviceWorker.getRegistration();
+if (!registration || !registration.waiting) return 'no worker waiting';
+const changed = new Promise((done) => navigator.serviceWorker.addEventListener('controllerchange', done, {once: true}));
+registration.waiting.postMessage('zv-test: take over');
+return Promise.race([changed.then(() => 'taken over'), new Promise((done) => setTimeout(done, 10000, 'no takeover within 10 s'))]);
+"""
+# A link to the site's folder on the page, over its corner (for a real click), and the page marked
+# as the one left.
+LINK = """
+const link = document.createElement('a');
+link.href = './';
+link.textContent = 'Zorvanka';
+link.style.cssText = 'position: fixed; left: 0; top: 0; z-index: 100; width: 60px; height: 16px; background: #fff;';
+document.body.append(link);
+window.zvLeft = true;
+"""
+
+
+@engines()
+class NavigationTest(SiteCase):
+    def navigate(self, way, server):
+        """A new document of the site in the tab driven: in a new tab, by a reload or by a real
+        click on a link; once it has loaded."""
+        if way == 'a new tab':
+            self.browser.new_tab()
+            self.browser.goto(server.base)
+        elif way == 'a reload':
+            self.run_js('window.zvLeft = true;')
+            self.browser.reload()
+        else:
+            self.run_js(LINK)
+            self.browser.click_at(20, 8)
+        self.wait(lambda: self.run_js('return !window.zvLeft && ' + BUILT[len('return '):]), 'the page after %s' % way)
+
+    def test_each_page_tied_to_its_build(self):
+        """A page that a new tab, a reload or a link opens has every file from its own build: the
+        first build's while the second build's worker waits; after the second has taken over while
+        a page of the first is open (made to take over then, on the test's word), that page's
+        files are still the first build's, and every page opened after it is the second build's,
+        its files all of the second; the first build's cache is kept while a page of it is open."""
+        a, b = two_builds(TAKE_OVER)
+        with tempfile.TemporaryDirectory(prefix='zv-site-') as tmp:
+            folders = {'A': os.path.join(tmp, 'A'), 'B': os.path.join(tmp, 'B')}
+            make_site.write(folders['A'], a)
+            make_site.write(folders['B'], b)
+            server = Server(folders['A'])
+            with server:
+                self.visit(server)
+                expect = self.builds(server, {'A': a, 'B': b})
+                # The second build published; the first visit's page has no worker, the page that
+                # follows it has the first build's.
+                server.folder = folders['B']
+                self.browser.reload()
+                self.plays('reloaded')
+                self.assertEqual(self.run_js(async_script(UPDATE)), 'installed', 'the second build\'s worker')
+                for build, ways in (('A', ('a new tab', 'a reload', 'a link')), ('B', ('a new tab', 'a reload', 'a link'))):
+                    if build == 'B':
+                        with self.subTest(takeover='while a page of the first build is open'):
+                            self.assertEqual(self.run_js(async_script(TAKE_OVER_NOW)), 'taken over')
+                            expect('A', 'AB', 'the first build\'s page after the second took over')
+                            self.plays('on the first build\'s page after the second took over')
+                    for way in ways:
+                        with self.subTest(build=build, way=way):
+                            self.navigate(way, server)
+                            self.plays('after %s' % way)
+                            expect(build, 'AB', '%s %s' % (way, 'while the second build waits' if build == 'A'
+                                                           else 'after the second build took over'))
 
 
 @engines()

@@ -88,7 +88,14 @@ class Program(xsession.Program):
             extra['ZORVANKA_TEST_CLOCK'] = '@Z:' + self.wine_clock.replace('/', '\\')
         super().__init__(wine.session, exe or EXE, clock=None, extra_env=extra, wrapper=('wine',), env=wine.env)
         self.wine = wine
-        self.window = wine.session.wait_for(self._window, lambda: self.explain('the window did not map'), timeout=90)
+        # Wine's own processes (the exe, wineserver, its services, the window manager) all idle:
+        # the window is not coming. The X server and the tools that poll it are left out.
+        polling = {'Xvfb', 'xdotool', 'xprop', 'xwininfo', 'import'}
+        idle = xsession.Idle(lambda: [pid for pid, command in xsession.marked_processes(wine.session.marker)
+                                      if os.path.basename((command.split() or [''])[0]) not in polling],
+                             'the exe, Wine, the window manager', seconds=10)
+        self.window = wine.session.wait_for(self._window, lambda: self.explain('the window did not map'), timeout=90,
+                                            idle=idle)
         self.state = wine.session.wait_for(self._dealt, lambda: self.explain('no deal'), timeout=30)
         self.scale = (self.state['ppi'], 96)
 

@@ -219,6 +219,14 @@ FAULTS = [
      '      return {TDialogAction::Answer, buttons_[static_cast<std::size_t>(DefaultButton(focused))].Result};',
      '      if (!onButton) return {};\n      return {TDialogAction::Answer, buttons_[static_cast<std::size_t>(focused)].Result};',
      '^test_(portable|toolkit)$'),
+    ('the markup\'s frame painted at its designed size, not fitted to the screen', 'web', 'backends/web/frame.js',
+     '  return {...sizes, scale: zvFitWindow(frame, frame.offsetWidth, frame.offsetHeight, side)};',
+     '  return {...sizes, scale: 1};', '^web_loading$'),
+    ('the site\'s licences left out of its folder', 'web', 'backends/web/make_site.py',
+     '                 LICENCES: licences, MANIFEST', '                 MANIFEST', '^(site_notices|web_site_chromium)$'),
+    ('the window font cut without the game\'s texts', 'web', 'backends/web/window_font.py',
+     "        drawn |= {c for c in literal_bytes(literal).decode('cp1251') if c >= ' '}", '        pass',
+     '^web_page_chromium$'),
 ]
 # The first line of a failure that says what went wrong.
 SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|(?<!s: )x11: (?:exit|still|no window).*|the manifest: .*)')

@@ -202,9 +202,34 @@ FAULTS = [
      'cinfo.dct_method = JDCT_ISLOW;', 'cinfo.dct_method = JDCT_IFAST;', '^web_page_(chromium|firefox|webkit)$'),
     ('the page\'s own decoder papering over damaged data', 'web', 'backends/web/decoder.c',
      '  if (level < 0) Fail(cinfo);', '  (void)level;', '^web_module$'),
+    ('the win dialog\'s focus not given back when it is activated again', 'windows', 'backends/win32/dialog.cpp',
+     '      if (LOWORD(w) != WA_INACTIVE) PostMessageW(window, WM_APP, 0, 0);\n      return FALSE;',
+     '      return TRUE;\n    case WM_SETFOCUS:\n      return TRUE;', '^wine_real_window$'),
+    ('the Windows frame left where it runs off the screen', 'windows', 'backends/win32/peers.cpp',
+     'if (GetMonitorInfoW(MonitorFromPoint', 'if (false && GetMonitorInfoW(MonitorFromPoint', '^wine_real_window$'),
+    ('the strip unnamed', 'qt', 'toolkit/controls.cpp',
+     'void TToolBar::CaptionChanged() { Peer()->SetName(Caption()); }', 'void TToolBar::CaptionChanged() {}',
+     '^accessibility$'),
+    ('a faint focus frame left alone in a dark palette', 'qt', 'backends/qt/peers.cpp',
+     'return Contrast(frame, palette.color(QPalette::Button)) < 3.0;',
+     'return Contrast(frame, palette.color(QPalette::Button)) < 0.0;', '^accessibility$'),
+    ('the X11 frame left where it runs off the screen', 'qt', 'backends/qt/peers.cpp',
+     '  if (kept == corner_) return;', '  return;', '^real_window$'),
+    ('Enter in the dialog ignored while no button has the focus', 'qt', 'toolkit/dialogs.cpp',
+     '      return {TDialogAction::Answer, buttons_[static_cast<std::size_t>(DefaultButton(focused))].Result};',
+     '      if (!onButton) return {};\n      return {TDialogAction::Answer, buttons_[static_cast<std::size_t>(focused)].Result};',
+     '^test_(portable|toolkit)$'),
+    ('the markup\'s frame painted at its designed size, not fitted to the screen', 'web', 'backends/web/frame.js',
+     '  return {...sizes, scale: zvFitWindow(frame, frame.offsetWidth, frame.offsetHeight, side)};',
+     '  return {...sizes, scale: 1};', '^web_loading$'),
+    ('the site\'s licences left out of its folder', 'web', 'backends/web/make_site.py',
+     '                 LICENCES: licences, MANIFEST', '                 MANIFEST', '^(site_notices|web_site_chromium)$'),
+    ('the window font cut without the game\'s texts', 'web', 'backends/web/window_font.py',
+     "        drawn |= {c for c in literal_bytes(literal).decode('cp1251') if c >= ' '}", '        pass',
+     '^web_page_chromium$'),
 ]
 # The first line of a failure that says what went wrong.
-SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|x11: (?:exit|still|no window).*)')
+SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|(?<!s: )x11: (?:exit|still|no window).*|the manifest: .*)')
 
 
 def run(command, cwd, log):

@@ -59,7 +59,7 @@
 //   then the back end's (or the system's) until it is left, and the focus returns where it was.
 // - What a screen reader sees: each form's window named by its caption, and in it the controls
 //   that show, each push button named by its caption (a hidden one is not there at all: the gap
-//   is no button on the board); the menu bar and its entries; the dialog named by its title,
+//   is no button on the board), the tool bar strip by its caption; the menu bar and its entries; the dialog named by its title,
 //   described by its text, with its buttons. The window system's accessibility does this where
 //   it lists only the windows that show; where it would list hidden ones too (Qt), the back end
 //   leaves them out.
@@ -240,6 +240,14 @@ class TButtonPeer : public virtual TControlPeer {
   virtual void SetDefault(bool isDefault) = 0;
 };
 
+// The tool bar strip's window. Focused, it shows the window system's focus mark (the arrows stop
+// there), which the back end draws over the face the toolkit paints.
+class TToolBarPeer : public virtual TControlPeer {
+ public:
+  // The name a screen reader reads for the strip (its caption, which is never drawn).
+  virtual void SetName(const String& name) = 0;
+};
+
 class TMenuItemPeer {
  public:
   virtual ~TMenuItemPeer() = default;
@@ -380,8 +388,8 @@ class TBackend {
   // The peers report to these (which outlive them).
   virtual std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) = 0;
   virtual std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) = 0;
-  // The tool bar strip: a window whose face the toolkit paints, without a caption.
-  virtual std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& toolBar) = 0;
+  // The tool bar strip: a window whose face the toolkit paints; its caption is only its name.
+  virtual std::unique_ptr<TToolBarPeer> CreateToolBar(TPaintEvents& toolBar) = 0;
   virtual std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) = 0;
   virtual std::unique_ptr<TMenuBarPeer> CreateMenuBar() = 0;
   // Runs the dialog `layout` modally over `owner` (null: none), which takes no input meanwhile,

@@ -297,7 +297,7 @@ class HeadlessBackend : public TBackend {
   std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override {
     return std::make_unique<HeadlessButtonPeer>(button);
   }
-  std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& strip) override {
+  std::unique_ptr<TToolBarPeer> CreateToolBar(TPaintEvents& strip) override {
     return std::make_unique<HeadlessPaintPeer>(strip);
   }
   std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override {

@@ -4,6 +4,10 @@
 //   key NAME         a key pressed on the active window, named as xdotool names it, modifiers first:
 //                    Tab, shift+Tab, space, Return, Escape, Left, y, alt+y, alt+F4 (closes the window)
 //   close            the active window closed from its frame (the dialog answers Cancel)
+//   away             another program's window activated, then the active window again: a form
+//                    reports its deactivation, loses the focus meanwhile (it goes to the window
+//                    itself) and reports its activation; an open dialog's button loses the focus
+//                    and gets it back, as a window system's dialog manager gives it back
 //   menu NAME...     the menu entry reached through these captions (as shown): menu Game New
 //   state            the windows as one line of JSON: every form (title, active, visible, frame
 //                    position, client size, focus, menu, children) and the open dialog, or null
@@ -80,6 +84,8 @@ std::string State() {
       if (button)
         out += std::string(",\"text\":") + Json(button->text) + ",\"accessKey\":" + std::to_string(button->accessKey) +
                ",\"default\":" + Json(button->isDefault);
+      else if (const auto* strip = dynamic_cast<const HeadlessPaintPeer*>(child))
+        out += std::string(",\"name\":") + Json(strip->name);
       out += "}";
     }
     out += "]}";
@@ -223,6 +229,21 @@ void Execute(const std::string& line) {
     Reply("ok");
     if (dialog) dialog->answer = mrCancel;
     else form->Close();
+    return;
+  }
+  if (command == "away") {
+    if (!dialog && !form) return Reply("error no active window");
+    Reply("ok");
+    if (dialog) {
+      const int had = dialog->focused;
+      DialogFocus(*dialog, -1);
+      DialogFocus(*dialog, had);
+      return;
+    }
+    form->active = false;
+    DeliverPending();
+    form->MoveFocus(nullptr);
+    form->active = true;  // reported before the next command is read
     return;
   }
   if (command == "menu") {

@@ -95,9 +95,11 @@ struct HeadlessButtonPeer : HeadlessControlPeer, TButtonPeer {
 };
 
 // The tool bar strip's window: the toolkit paints its face (tests through `events`).
-struct HeadlessPaintPeer : HeadlessControlPeer {
+struct HeadlessPaintPeer : HeadlessControlPeer, TToolBarPeer {
   explicit HeadlessPaintPeer(TPaintEvents& e) : events(e) {}
   TPaintEvents& events;
+  String name;
+  void SetName(const String& n) override { name = n; }
 };
 
 struct HeadlessMenuItemPeer : TMenuItemPeer {

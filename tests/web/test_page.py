@@ -304,7 +304,7 @@ class PageFileTest(unittest.TestCase):
         head = page[:page.index(b'</head>')]
         self.assertRegex(head, rb'^<!DOCTYPE html>\s*(<!--[^>]*-->\s*)?<html lang="en">\s*<head>\s*<meta charset="utf-8">\s*'
                                rb'<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; ')
-        self.assertEqual(page.count(b'<script'), 1)
+        self.assertEqual(page.count(b'<script'), 2, 'the scripts: the fit of the markup\'s frame, then the program')
         self.assertNotRegex(page, rb'<(script|img|iframe|link|audio|video)\b[^>]*\b(src|href)="(?!data:)')
         for path in (os.environ.get('ZORVANKA_SOURCE', ''), os.path.dirname(PAGE)):
             if path:
@@ -375,6 +375,9 @@ class PlayTest(PageCase):
         self.assertEqual(self.focused_cell(), -1, 'the arrows stop on the tool bar strip')
         self.assertTrue(self.run_js("return document.activeElement.classList.contains('zv-strip')"),
                         'the tool bar strip has the focus')
+        self.assertEqual(self.run_js("const s = getComputedStyle(document.activeElement); "
+                                     "return [s.outlineStyle, s.outlineWidth];"), ['dotted', '1px'],
+                         'the focused strip shows no focus mark')
 
 
 # A board cell's middle in viewport coordinates, whatever shows there (a tile, the gap, the picture).
@@ -413,6 +416,9 @@ class PagePlayer(scenarios.Player):
     def choose(self, item):
         self.test.click('.zv-menubar > .zv-menuitem')
         self.test.click('.zv-menu > .zv-menuitem', ['New', 'Exit'].index(item))
+
+    def switch_away(self):
+        self.test.browser.switch_away()
 
     def set_clock(self, deal):
         # This document's clock, and that of any page loaded after it.
@@ -484,9 +490,11 @@ def wrong_reference(page):
         raise AssertionError('the page carries no reference for its check of the browser\'s decoder')
     def digest(script):
         return "'sha256-" + base64.b64encode(hashlib.sha256(script.encode('utf-8')).digest()).decode('ascii') + "'"
-    script = page[page.index('<script>') + len('<script>'):page.index('</script>')]
+    # The script that holds the reference (the page's, after the script that fits its frame).
+    start, end = page.rindex('<script>', 0, found.start(2)) + len('<script>'), page.index('</script>', found.end(2))
+    script = page[start:end]
     wrong = page[:found.start(2)] + '%08x' % (int(found.group(2), 16) ^ 1) + page[found.end(2):]
-    changed = wrong[wrong.index('<script>') + len('<script>'):wrong.index('</script>')]
+    changed = wrong[start:end]  # the same length: a digest's hexadecimal digits for others
     if wrong.count(digest(script)) != 1:
         raise AssertionError('the page\'s policy does not name its script\'s hash once')
     return wrong.replace(digest(script), digest(changed))
@@ -805,6 +813,11 @@ class AccessibilityTest(PageCase):
         self.open()
         names = [str(n) for n in range(17)]
         self.assertEqual(self.browser.accessible_buttons(names), {name: int(name not in ('0', '16')) for name in names})
+
+    def test_strip_in_the_accessibility_tree(self):
+        """The tool bar strip is there as a toolbar named by its caption, "ToolBar1"."""
+        self.open()
+        self.assertEqual(self.browser.accessible_buttons(['ToolBar1'], role='toolbar'), {'ToolBar1': 1})
 
 
 @engines()

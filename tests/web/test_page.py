@@ -1455,8 +1455,9 @@ class HarnessTest(unittest.TestCase):
     same reason, rather than each after a wait of its own (a suite that waits its time out says
     nothing of why)."""
 
-    def cases(self, page):
-        """failures() of two tests that each open `page` (written to a file), in a run of their own."""
+    def cases(self, page, then):
+        """failures() of two tests in a run of their own: the first opens `page` (written to a
+        file), the second does then(test) with the same browser."""
         import tempfile
         with tempfile.TemporaryDirectory(prefix='zv-harness-') as folder:
             path = os.path.join(folder, 'zorvanka.html')
@@ -1470,13 +1471,13 @@ class HarnessTest(unittest.TestCase):
                     self.open(url='file://' + path)
 
                 def test_second(self):
-                    self.open(url='file://' + path)
+                    then(self)
             return failures(Opens)
 
     def test_a_page_that_never_shows_its_board(self):
         """The first test fails once its wait for the board is over (10 s), saying so; the second
         at once, with the first one's reason."""
-        (first, first_s, said), (second, second_s, then) = self.cases(NO_BOARD)
+        (first, first_s, said), (second, second_s, then) = self.cases(NO_BOARD, lambda test: test.open())
         self.assertEqual((first, second), ('test_first', 'test_second'))
         self.assertLess(first_s, 20, said)
         self.assertIn('waited 10 s for the sixteen tiles', said)
@@ -1486,8 +1487,10 @@ class HarnessTest(unittest.TestCase):
 
     def test_a_browser_that_stops_answering(self):
         """The first test fails once the script it runs has had its time, saying that the browser
-        stopped answering, and at what; the second at once, with that reason."""
-        (first, first_s, said), (second, second_s, then) = self.cases(STOPS_ANSWERING)
+        stopped answering, and at what; the second, which asks the browser for anything (here a
+        script), at once, with that reason."""
+        (first, first_s, said), (second, second_s, then) = self.cases(STOPS_ANSWERING,
+                                                                      lambda test: test.run_js('return document.title;'))
         self.assertEqual((first, second), ('test_first', 'test_second'))
         # (at most the time of any request: a driver may wait for the page's load before it runs
         # a script, and WebKitWebDriver keeps neither time on a tab that stops answering)

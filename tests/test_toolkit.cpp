@@ -34,7 +34,8 @@ struct Board {
       buttons.push_back(button);
     }
   }
-  HeadlessFormPeer* peer() const { return HeadlessOf(form.Peer()); }
+  TDrawnForm* peer() const { return DrawnOf(form.Peer()); }
+  HeadlessSurface* surface() const { return SurfaceOf(form.Peer()); }
   // What the form's window reports.
   TFormEvents& window() const { return peer()->events; }
   QString focused() const {
@@ -65,6 +66,7 @@ class TestToolkit : public QObject {
  private slots:
   void cleanup() {
     Headless() = HeadlessScreen{};
+    LastDialog() = {};
     Screen->SetPixelsPerInchForTesting(0);
   }
 
@@ -152,7 +154,7 @@ class TestToolkit : public QObject {
     const auto defaults = [&board] {
       QStringList names;
       for (TButton* button : board.buttons)
-        if (static_cast<HeadlessButtonPeer*>(HeadlessOf(button->Peer()))->isDefault) names << QString::fromStdString(button->Name());
+        if (static_cast<TDrawnButton*>(DrawnOf(button->Peer()))->isDefault) names << QString::fromStdString(button->Name());
       return names.join(' ');
     };
     QCOMPARE(defaults(), QString());
@@ -177,10 +179,10 @@ class TestToolkit : public QObject {
     board.form.SetCaption("Zorvanka.");
     board.buttons[0]->SetCaption("15");
     board.strip->SetCaption("ToolBar1");
-    QCOMPARE(board.peer()->text, String("Zorvanka."));
-    QCOMPARE(HeadlessOf(board.buttons[0]->Peer())->text, String("15"));
+    QCOMPARE(board.surface()->title, String("Zorvanka."));
+    QCOMPARE(static_cast<TDrawnButton*>(DrawnOf(board.buttons[0]->Peer()))->caption.Text, String("15"));
     QCOMPARE(board.strip->Caption(), String("ToolBar1"));
-    QCOMPARE(HeadlessOf(board.strip->Peer())->text, String());
+    QVERIFY(dynamic_cast<TDrawnStrip*>(DrawnOf(board.strip->Peer())));  // a window with no text of its own
   }
 
   // A window control put on a form without a tab order of its own comes after the window controls
@@ -234,7 +236,7 @@ class TestToolkit : public QObject {
     board.form.SelectNext(board.buttons[1], true, true);
     QVERIFY(board.window().KeyPressed(Key(pressing)));
     QVERIFY(!board.window().KeyPressed(Key(pressing, false, true)));
-    static_cast<HeadlessButtonPeer*>(HeadlessOf(board.buttons[0]->Peer()))->events.Clicked();
+    static_cast<TDrawnButton*>(DrawnOf(board.buttons[0]->Peer()))->events.Clicked();
     board.form.SelectNext(board.buttons[0], false, false);  // onto the strip
     QCOMPARE(board.focused(), QStringLiteral("strip"));
     QVERIFY(!board.window().KeyPressed(Key(pressing)));
@@ -317,11 +319,11 @@ class TestToolkit : public QObject {
     // A button and a menu entry hand their window the caption parsed.
     TButton button(nullptr);
     button.SetCaption(written.toStdString());
-    QCOMPARE(HeadlessOf(button.Peer())->text, text.toStdString());
-    QCOMPARE(static_cast<HeadlessButtonPeer*>(HeadlessOf(button.Peer()))->accessKey, accessKey);
+    QCOMPARE(static_cast<TDrawnButton*>(DrawnOf(button.Peer()))->caption.Text, text.toStdString());
+    QCOMPARE(static_cast<TDrawnButton*>(DrawnOf(button.Peer()))->caption.AccessKey, accessKey);
     TMenuItem item(nullptr);
     item.SetCaption(written.toStdString());
-    QCOMPARE(static_cast<HeadlessMenuItemPeer*>(item.Peer())->caption, caption);
+    QCOMPARE(static_cast<TDrawnMenuItem*>(item.Peer())->caption, caption);
   }
 
   // Closing the main form ends the message loop; closing another form does not.
@@ -331,9 +333,9 @@ class TestToolkit : public QObject {
     TForm* second = nullptr;
     Application->CreateForm(second);
     second->Close();
-    QVERIFY(!Headless().quit);
+    QVERIFY(!HeadlessBackend().Quitting());
     other->Close();
-    QVERIFY(Headless().quit);
+    QVERIFY(HeadlessBackend().Quitting());
     Application->Finalize();
   }
 
@@ -365,29 +367,29 @@ class TestToolkit : public QObject {
     QCOMPARE(board.form.Font().Height(), -14);  // "0" measures 16: the layout scales by 16/13
     QCOMPARE(board.form.ClientWidth(), 123);
     QCOMPARE(board.form.ClientHeight(), 98);
-    QCOMPARE(board.peer()->clientWidth, 123);
+    QCOMPARE(board.peer()->bounds.Width(), 123);
     QCOMPARE(board.buttons[3]->BoundsRect(), (TRect{37, 30, 63, 55}));
-    QCOMPARE(HeadlessOf(board.buttons[3]->Peer())->bounds, (TRect{37, 30, 63, 55}));
+    QCOMPARE(DrawnOf(board.buttons[3]->Peer())->bounds, (TRect{37, 30, 63, 55}));
     QCOMPARE(board.strip->BoundsRect(), (TRect{0, 0, 123, 25}));
-    QCOMPARE(board.peer()->frameLeft, 211);
-    QCOMPARE(board.peer()->frameTop, 348);
-    QCOMPARE(HeadlessOf(board.buttons[0]->Peer())->fontHeight, -14);  // the children take the form's font
+    QCOMPARE(board.surface()->frameLeft, 211);
+    QCOMPARE(board.surface()->frameTop, 348);
+    QCOMPARE(DrawnOf(board.buttons[0]->Peer())->font.Height(), -14);  // the children take the form's font
   }
 
   // A negative designed position is raised to 0; the frame follows the border settings.
   void frame() {
     Board board;
     board.form.SetBounds(-40, -7, 0, 0);
-    QCOMPARE(board.peer()->frameLeft, 0);
-    QCOMPARE(board.peer()->frameTop, 0);
+    QCOMPARE(board.surface()->frameLeft, 0);
+    QCOMPARE(board.surface()->frameTop, 0);
     board.form.SetBounds(-1, 348, 0, 0);
-    QCOMPARE(board.peer()->frameLeft, 0);
-    QCOMPARE(board.peer()->frameTop, 348);
+    QCOMPARE(board.surface()->frameLeft, 0);
+    QCOMPARE(board.surface()->frameTop, 348);
     board.form.SetBorderStyle(bsSingle);
     board.form.SetBorderIcons({biSystemMenu, biMinimize, biMaximize});
-    QVERIFY(!board.peer()->frame.Sizeable);
-    QVERIFY(!board.peer()->frame.Maximize);  // a single frame has no maximise box
-    QVERIFY(board.peer()->frame.SystemMenu && board.peer()->frame.Minimize);
+    QVERIFY(!board.surface()->frame.Sizeable);
+    QVERIFY(!board.surface()->frame.Maximize);  // a single frame has no maximise box
+    QVERIFY(board.surface()->frame.SystemMenu && board.surface()->frame.Minimize);
   }
 
   // The client area: the form's colour, then each visible picture clipped to its view, oldest
@@ -402,7 +404,7 @@ class TestToolkit : public QObject {
     board.window().Paint(canvas);
     QCOMPARE(canvas.log.join(" | "), QStringLiteral("fill 0,0,100,80 8000000f | clip 0,24,10,34 | unclip"));
     RecordingCanvas strip;
-    static_cast<HeadlessPaintPeer*>(HeadlessOf(board.strip->Peer()))->events.Paint(strip);
+    static_cast<TDrawnStrip*>(DrawnOf(board.strip->Peer()))->events.Paint(strip);
     QCOMPARE(strip.log.join(" | "),
              QStringLiteral("fill 0,0,100,25 8000000f | line 0,0-99,0 80000010 | line 0,1-99,1 80000014"));
     // A picture moved is painted again where it was and where it is.
@@ -599,12 +601,12 @@ class TestToolkit : public QObject {
     Headless().output = &answers;
     QCOMPARE(MessageDlg("a\rb", {mbYes, mbNo}), mrYes);
     QCOMPARE(answers.str(), std::string("ok\n"));
-    QCOMPARE(Headless().dialogOwner, main->Peer());
-    QCOMPARE(Headless().dialog.Lines, (std::vector<String>{"a", "b"}));
-    QCOMPARE(Headless().dialog.Title, String("Zorvanka"));
-    HeadlessOf(other->Peer())->active = true;
+    QCOMPARE(LastDialog().Owner, main->Peer());
+    QCOMPARE(LastDialog().Layout.Lines, (std::vector<String>{"a", "b"}));
+    QCOMPARE(LastDialog().Layout.Title, String("Zorvanka"));
+    SurfaceOf(other->Peer())->active = true;
     QCOMPARE(MessageDlg("a", {mbYes, mbNo}), mrCancel);  // the commands' end closes it
-    QCOMPARE(Headless().dialogOwner, other->Peer());
+    QCOMPARE(LastDialog().Owner, other->Peer());
     Application->Finalize();
   }
 };

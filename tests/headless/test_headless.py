@@ -18,6 +18,7 @@ from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, cell_box, cell_centre, faked_c
 BINARY = os.environ['ZORVANKA_HEADLESS']
 PICTURES = pictures()
 FACE = (0xF0, 0xF0, 0xF0)  # the back end's clBtnFace, a button's face
+TEXT = (0, 0, 0)  # its clWindowText: a caption's blocks, the focus mark
 
 
 class Headless:
@@ -105,9 +106,10 @@ def pixel(shot, x, y):
 
 
 def cells_showing_picture(shot):
-    """The cells whose inside is not a button's face: a picture shows there."""
+    """The cells whose inside is not a button's face (with its caption and focus mark): a picture
+    shows there."""
     return [c for c in range(16)
-            if any(pixel(shot, x, y) != FACE for x, y in sample(cell_box(c)))]
+            if any(pixel(shot, x, y) not in (FACE, TEXT) for x, y in sample(cell_box(c)))]
 
 
 def sample(box, step=7):
@@ -195,8 +197,15 @@ class HeadlessWindow(unittest.TestCase):
         form = program.state()['forms'][0]
         self.assertEqual((form['title'], form['active'], form['frame'], form['client']),
                          ('Zorvanka.', True, [211, 348], [CLIENT_WIDTH, CLIENT_HEIGHT]))
-        self.assertEqual(form['menu'], [{'caption': 'Game', 'accessKey': -1, 'items': [
+        shown = lambda items: [{k: v for k, v in item.items() if k not in ('bounds', 'open')} | (
+            {'items': shown(item['items'])} if 'items' in item else {}) for item in items]
+        self.assertEqual(shown(form['menu']), [{'caption': 'Game', 'accessKey': -1, 'items': [
             {'caption': 'New', 'accessKey': -1}, {'caption': 'Exit', 'accessKey': -1}]}])
+        # The drawn bar lies above the client area, its menu (closed) below the bar's entry.
+        game = form['menu'][0]
+        self.assertLess(game['bounds'][3], 1)
+        self.assertFalse(game['open'])
+        self.assertEqual([e['bounds'][1] >= 0 for e in game['items']], [True, True])
         focused = [c for c in form['children'] if c['focused']]
         self.assertEqual([(c['text'], c['default']) for c in focused], [('10', True)])
         self.assertEqual(sum(c['default'] for c in form['children'] if c['kind'] == 'button'), 1)

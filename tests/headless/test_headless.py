@@ -120,7 +120,8 @@ def sample(box, step=7):
 class HeadlessPlayer(scenarios.Player):
     """The scenarios on the headless back end: the commands click the middle of a cell, type keys
     as xdotool names them, close the active window from its frame, press a dialog's button by a
-    click in its middle and choose from the menu; the board is read twice, from the state (the
+    click in its middle and choose from the menu by clicks on its entries, all of them found in
+    the toolkit's state (the state command), as any drawn back end's Player may; the board is read twice, from the state (the
     buttons that show, their captions in their cells) and from the screenshot (the cells that show
     no button's face show the picture, and must be the gap's)."""
 
@@ -151,7 +152,16 @@ class HeadlessPlayer(scenarios.Player):
         self.program.command(f'click {(left + right) // 2} {(top + bottom) // 2}')
 
     def choose(self, item):
-        self.program.command(f'menu Game {item}')
+        """Clicks the bar's "Game", then the entry in its menu, where the toolkit's state says they
+        are (the drawn menu's, in client coordinates: the bar's above 0)."""
+        path = []
+        for name in ('Game', item):
+            entries = self.program.state()['forms'][0]['menu']
+            for above in path:
+                entries = next(e for e in entries if e['caption'] == above)['items']
+            left, top, right, bottom = next(e['bounds'] for e in entries if e['caption'] == name)
+            self.program.command(f'click {(left + right) // 2} {(top + bottom) // 2}')
+            path.append(name)
 
     def board(self):
         forms = self.program.state()['forms']
@@ -225,6 +235,20 @@ class HeadlessWindow(unittest.TestCase):
                     if all(pixel(shot, x, y) == p[y - GRID_TOP][x] for x, y in points)]
         self.assertEqual(len(matching), 1, f'the gap in cell {NOON.gap} shows {len(matching)} of the pictures')
         self.assertEqual(cells_showing_picture(shot), [NOON.gap])
+
+    def test_the_menu_by_command_and_by_keys(self):
+        """The menu command clicks through the drawn menu ("New" deals again, the focus on the
+        first tile); F10 gives the keyboard to the bar, whose menu Down opens and whose second
+        entry, "Exit", Enter chooses: the program ends with 0."""
+        program = self.start()
+        program.command('click %d %d' % cell_centre(5))
+        program.command('menu Game New')
+        form = program.state()['forms'][0]
+        self.assertEqual(board([(c['bounds'][0], c['bounds'][1], c['text']) for c in form['children']
+                                if c['kind'] == 'button' and c['visible']], origin=(0, GRID_TOP)), NOON.board)
+        for key in ('F10', 'Down', 'Down', 'Return'):
+            program.command(f'key {key}')
+        self.assertEqual(program.process.wait(5), 0)
 
     def test_a_wrong_command_is_answered_with_an_error(self):
         """A command it does not know, a key it has no name for, a menu entry that is not there: each

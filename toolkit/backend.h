@@ -6,9 +6,12 @@
 // (the control tree, tab order, scaling, keyboard navigation, the focus kept per form, which
 // button is drawn as the default, Space and Enter on a button, the captions' "&" marks, what is
 // painted when a window appears, the dialog's layout and answers) lives above it, and a peer only
-// does what the native window system must. docs/porting.md writes a new back end step by step,
-// with the headless one (backends/headless: windows in memory, driven by commands on stdin) as
-// its worked example: the smallest that plays the whole game.
+// does what the native window system must. A window system without native controls takes the
+// toolkit's drawn ones (TDrawnBackend, the last part of this file: the drawn defaults) and
+// supplies only surfaces, a canvas with text, the input and the loop. docs/porting.md writes a
+// new back end step by step, from backends/null (every call stubbed), with the headless one
+// (backends/headless: drawn surfaces in memory, driven by commands on stdin) as its worked
+// example: the smallest that plays the whole game.
 //
 // What holds for the whole interface:
 // - Text: every String handed down (a title, a caption, a font's name, a dialog's line) is code
@@ -52,7 +55,8 @@
 //   (TFormEvents::KeyPressed): the window system's own focus traversal must not move it. A mouse
 //   press gives the focus to a button and to the tool bar strip (the strip never takes it from
 //   Tab: the toolkit passes over it). A window that is activated again gets the focus back from
-//   the toolkit (TFormEvents::Activated). A focused control that is to be hidden hands the focus
+//   the toolkit (TFormEvents::Activated), which keeps its own record of where it was: a back end
+//   reports activation and the focus in whatever order its window system gives them. A focused control that is to be hidden hands the focus
 //   to its form first (the form's SetFocus comes before the control's SetVisible(false)), so a
 //   window system that would move it on to another control never gets to. F10, and Alt pressed and let go alone, give the
 //   keyboard to the menu bar where the window system does not do it itself; the menu's keys are
@@ -181,9 +185,9 @@ class TFormEvents : public TPaintEvents {
   // The window has closed (by the program, its close box, Alt+F4 or the task bar).
   virtual void Closed() = 0;
   // The window has become the active one (true) or stopped being it (false), a dialog over it
-  // included. The toolkit keeps the focus at deactivation and gives it back at the activation
-  // (SetFocus, from inside this call); the window system's own return of the focus to the window
-  // itself must not follow it.
+  // included. The toolkit gives the focus back to the control it last knew focused at the
+  // activation (SetFocus, from inside this call), whatever the window system did with it in
+  // between; the window system's own return of the focus to the window itself must not follow it.
   virtual void Activated(bool active) = 0;
 
  protected:
@@ -397,6 +401,10 @@ TBackend& Backend();
 // (the window system may be half started). Called by Initialize, or from inside the window
 // system's own start that it runs; defined by the toolkit, one place for every back end.
 [[noreturn]] void WindowSystemFailed(const String& why);
+// The display cannot be opened: WindowSystemFailed with the words every back end uses for it
+// (tests/test_no_display.sh looks for "cannot open the display"), naming `display` (the value of
+// DISPLAY or the system's like of it; empty: not set).
+[[noreturn]] void DisplayUnavailable(const String& display);
 
 // ---- the drawn defaults: a window system without native controls ----
 //

@@ -205,6 +205,11 @@ void WindowSystemFailed(const String& why) {
   std::_Exit(EXIT_FAILURE);
 }
 
+void DisplayUnavailable(const String& display) {
+  WindowSystemFailed((display.empty() ? String("cannot open the display (DISPLAY is not set)") : "cannot open the display " + display) +
+                     ": run Zorvanka inside a graphical session, or set DISPLAY to a running X server");
+}
+
 void TApplication::Finalize() {
   DestroyComponents();
   mainForm_ = nullptr;

@@ -4,8 +4,11 @@ first painted board at device scales 1, 2 and 3 in headless Chromium (cache and 
 bypassed: a first visit), from the navigation to the first frame that shows the board, the site and
 the one-file page beside the peer (Simon Tatham's Fifteen, the emscripten Release build of Debian's
 sgt-puzzles, bench/peer-web.sh), a one-file plain page of sixteen buttons over one JPEG (the
-browser's floor) and a WebAssembly program that only draws a board (bench/floor-web.c, the floor of
-any board a WebAssembly program draws), in interleaved rounds; and Lighthouse's scores and timings with its mobile
+browser's floor) and two WebAssembly programs that only draw a board (bench/floor-web.sh): one
+built with emscripten's runtime as the peer is (bench/floor-web.c) and one with no runtime, which its
+page's own few lines instantiate as it arrives (bench/floor-loader.c, the lowest floor of any board a
+WebAssembly program draws), in interleaved rounds; the bytes the site's first visit fetched before
+its board (Resource Timing's transfer sizes, headers included); and Lighthouse's scores and timings with its mobile
 preset (simulated slow 4G and CPU), for ours and the peer, each page also once more with the
 board's hook, whose mark makes the board's time Lighthouse's largest contentful paint."""
 import functools
@@ -91,13 +94,18 @@ LIGHTHOUSE = os.path.join(TOOLS, 'node_modules', '.bin', 'lighthouse')
 CATEGORIES = ('performance', 'accessibility', 'best-practices', 'seo')
 TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
          '.wasm': 'application/wasm', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
-         '.css': 'text/css', '.svg': 'image/svg+xml', '.ttf': 'font/ttf', '.woff2': 'font/woff2'}
+         '.css': 'text/css', '.txt': 'text/plain; charset=utf-8', '.svg': 'image/svg+xml', '.ttf': 'font/ttf', '.woff2': 'font/woff2'}
+
+
+# What the server compresses, as most do: text and WebAssembly, but not fonts (a WOFF2 font is
+# compressed already, and a server sends a TrueType font as it is) or pictures.
+COMPRESSED = ('.html', '.js', '.mjs', '.wasm', '.json', '.webmanifest', '.css', '.svg', '.txt')
 
 
 class Serving(http.server.SimpleHTTPRequestHandler):
-    """Sends the files as a web server does: text, fonts and WebAssembly compressed with gzip -9
-    for a browser that accepts it (made once a file, so no request waits for it); anything
-    missing, robots.txt among them: 404."""
+    """Sends the files as a web server does: text and WebAssembly compressed with gzip -9 for a
+    browser that accepts it (made once a file, so no request waits for it); anything missing,
+    robots.txt among them: 404."""
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES)
     compressed = {}
     lock = threading.Lock()
@@ -110,7 +118,7 @@ class Serving(http.server.SimpleHTTPRequestHandler):
         if os.path.isdir(path):
             path = os.path.join(path, 'index.html')
         kind = os.path.splitext(path)[1]
-        if kind not in TYPES or not os.path.isfile(path) or 'gzip' not in self.headers.get('Accept-Encoding', ''):
+        if kind not in COMPRESSED or not os.path.isfile(path) or 'gzip' not in self.headers.get('Accept-Encoding', ''):
             return super().do_GET()
         with self.lock:
             if path not in self.compressed:
@@ -163,6 +171,46 @@ def startup(browser, url, origin, timeout=30):
     finally:
         browser.driver.get('about:blank')
         browser.driver.execute_cdp_cmd('Storage.clearDataForOrigin', {'origin': origin, 'storageTypes': 'all'})
+
+
+# Run once the board is shown: every file the page fetched, with the bytes that came for it (Resource
+# Timing's transferSize: headers and body as sent) and whether it had come before the board.
+FETCHED = """
+const board = window.zvBoardShown, page = performance.getEntriesByType('navigation')[0];
+return [page, ...performance.getEntriesByType('resource')].map((e) =>
+  [new URL(e.name).pathname.split('/').pop() || 'index.html', e.transferSize, e.responseEnd <= board]);
+"""
+
+
+def before_board(url, origin, visits=3):
+    """The bytes that came before the board on a first visit at device scale 1, file by file, from
+    the visit with the most of them (the dealt picture differs from visit to visit; so may the
+    files that had come before the board): {file: bytes} and their sum, the dealt picture (a
+    file under pictures/) apart."""
+    best = None
+    with Browser(scale=1) as browser:
+        cold(browser, origin)
+        for _ in range(visits):
+            browser.driver.get(url)
+            try:
+                deadline = time.monotonic() + 30
+                while browser.driver.execute_script('return window.zvBoardShown') is None:
+                    if time.monotonic() > deadline:
+                        raise RuntimeError(url + ' never showed its board')
+                    time.sleep(0.005)
+                time.sleep(1)  # what came after the board too, for the record
+                fetched = browser.driver.execute_script(FETCHED)
+            finally:
+                browser.driver.get('about:blank')
+                browser.driver.execute_cdp_cmd('Storage.clearDataForOrigin', {'origin': origin, 'storageTypes': 'all'})
+            files = {name: size for name, size, before in fetched if before}
+            pictures = [name for name in files if name.startswith('picture')]
+            visit = {'files': files, 'after': {name: size for name, size, before in fetched if not before},
+                     'dealt_picture': sum(files[name] for name in pictures),
+                     'bytes': sum(size for name, size in files.items() if name not in pictures)}
+            if best is None or visit['bytes'] > best['bytes']:
+                best = visit
+    return best
 
 
 def iqm(values):
@@ -259,15 +307,15 @@ def folder_bytes(folder):
             with open(os.path.join(base, name), 'rb') as f:
                 data = f.read()
             raw += len(data)
-            packed += len(gzip.compress(data, 9, mtime=0)) if os.path.splitext(name)[1] in TYPES else len(data)
+            packed += len(gzip.compress(data, 9, mtime=0)) if os.path.splitext(name)[1] in COMPRESSED else len(data)
     return raw, packed
 
 
-def measure(page, runs, site=None, peer=None, compared=None, floor=None):
+def measure(page, runs, site=None, peer=None, compared=None, floor=None, floor_loader=None):
     """The sizes, the first board at each device scale (`runs` interleaved rounds) and
     Lighthouse's scores and timings, the board's among them. `page`: the one-file page; `site`: the site's folder;
     `peer`: the peer's folder (fifteen.html); `compared`: another one-file page to set beside;
-    `floor`: the WebAssembly floor's folder (bench/floor-web.sh)."""
+    `floor`, `floor_loader`: the WebAssembly floors' folders (bench/floor-web.sh)."""
     with open(page, 'rb') as f:
         data = f.read()
     result = {'page_bytes': len(data), 'page_gzip_bytes': len(gzip.compress(data, 9, mtime=0)), 'startup_ms': {}}
@@ -292,6 +340,9 @@ def measure(page, runs, site=None, peer=None, compared=None, floor=None):
         if floor:
             os.symlink(os.path.abspath(floor), os.path.join(folder, 'floor'))
             pages['WebAssembly floor'] = '/floor/'
+        if floor_loader:
+            os.symlink(os.path.abspath(floor_loader), os.path.join(folder, 'floor-loader'))
+            pages['WebAssembly floor, own loader'] = '/floor-loader/'
         plain_page(os.path.join(folder, 'plain'))
         pages['plain page'] = '/plain/'
         # For Lighthouse, each of ours and the peer also with the board's hook in its page.
@@ -304,6 +355,8 @@ def measure(page, runs, site=None, peer=None, compared=None, floor=None):
         with Server(folder) as server:
             for scale in SCALES:
                 result['startup_ms'][f'scale {scale}'] = rounds(pages, server.origin, runs, scale)
+            if site:
+                result['site_before_board'] = before_board(server.origin + pages['site'], server.origin)
             if os.environ.get('BENCH_LIGHTHOUSE', '1') != '0':
                 result['lighthouse_mobile'] = {}
                 for name, path in pages.items():
@@ -331,6 +384,10 @@ def report(r):
             print(f"  first board, device {scale}, {name}: interquartile mean {s['iqm']:.1f} ms "
                   f"(min {s['min']:.1f}, median {s['median']:.1f}, max {s['max']:.1f}, {s['n']} runs), "
                   f"{s['iqm'] / floor:.2f} x the plain page" + (f", {s['iqm'] / peer:.2f} x the peer" if peer else ''))
+    if 'site_before_board' in r:
+        b = r['site_before_board']
+        print(f"  the site's first visit before its board, device scale 1: {b['bytes']} bytes besides the dealt "
+              f"picture ({b['dealt_picture']}): " + ', '.join(f'{name} {size}' for name, size in sorted(b['files'].items())))
     for name, m in r.get('lighthouse_mobile', {}).items():
         print(f'  Lighthouse, mobile, {name}: ' + ', '.join(f'{c} {v}' for c, v in m['scores'].items()) +
               f"; first contentful paint {m['first_contentful_paint_ms']:.0f} ms, largest "
@@ -348,9 +405,11 @@ def arguments():
     site = os.path.join(web, 'site')
     bench = os.path.join(ROOT, os.environ.get('BENCH_BUILD', 'build-bench'))
     peer, floor = os.path.join(bench, 'peer-web', 'site'), os.path.join(bench, 'floor-web', 'site')
+    floor_loader = os.path.join(bench, 'floor-web', 'loader')
     return {'page': os.path.join(web, 'zorvanka.html'), 'site': site if os.path.isdir(site) else None,
             'peer': peer if os.path.isdir(peer) else None, 'compared': os.environ.get('BENCH_WEB_COMPARE'),
-            'floor': floor if os.path.isdir(floor) else None}
+            'floor': floor if os.path.isdir(floor) else None,
+            'floor_loader': floor_loader if os.path.isdir(floor_loader) else None}
 
 
 if __name__ == '__main__':

@@ -3,6 +3,7 @@
 # at configure time. Included before project(), which takes ZORVANKA_VERSION.
 #   ZORVANKA_VERSION        1.0.0.1 (cached, for the scripts that package a build)
 #   ZORVANKA_VERSION_WORDS  1,0,0,1: the four 16-bit words of a Windows version block
+#   ZORVANKA_VERSION_DOTTED 1.0.0.1: the same four parts dotted (cached)
 #   ZORVANKA_RELEASE_EPOCH  the entry's time, seconds since 1970; ZORVANKA_RELEASE_DATE 2026-12-24
 set(changelog ${CMAKE_SOURCE_DIR}/debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
@@ -21,7 +22,10 @@ while(count LESS 4)
   math(EXPR count "${count} + 1")
 endwhile()
 string(REPLACE ";" "," ZORVANKA_VERSION_WORDS "${words}")
-string(REPLACE ";" "." ZORVANKA_VERSION_DOTTED "${words}")  # the four parts, as a manifest's version
+# The four parts, as a manifest's version and an installer's version block (cached for the
+# installer's script, scripts/windows-dist.sh): 1.1 is 1.1.0.0 there.
+string(REPLACE ";" "." dotted "${words}")
+set(ZORVANKA_VERSION_DOTTED ${dotted} CACHE INTERNAL "debian/changelog's upstream version in four parts")
 
 # The entry's trailer: " -- NAME <ADDRESS>  DATE" (RFC 5322), as dpkg-parsechangelog reads it.
 file(STRINGS ${changelog} trailer REGEX "^ -- .*>  " LIMIT_COUNT 1)

@@ -24,6 +24,16 @@ if [ -n "${2:-}" ]; then
 fi
 (cd "$tree" && DEB_BUILD_OPTIONS="parallel=${JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b >"$out/build.log" 2>&1) ||
   { tail -60 "$out/build.log" >&2; echo "build-deb: dpkg-buildpackage failed (the whole log: $out/build.log)" >&2; exit 1; }
+# The build's own test run (debian/rules) must have run and passed every test that needs no
+# display, as CTest lists them in the package's build folder: a run left out (nocheck) or a
+# selection that takes fewer would leave the package untested, saying nothing.
+obj=$tree/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)
+expected=$(cd "$obj" && ctest -N -L no-display | sed -n 's/^ *Test *#[0-9]*: //p' | LC_ALL=C sort)
+passed=$(sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) \.* *Passed .*/\1/p' "$out/build.log" | LC_ALL=C sort)
+unrun=$(LC_ALL=C comm -23 <(printf '%s\n' "$expected") <(printf '%s\n' "$passed"))
+[ -n "$expected" ] && [ -z "$unrun" ] ||
+  { echo "build-deb: the package build's test run did not pass the tests labelled no-display:" $unrun "(its log: $out/build.log)" >&2; exit 1; }
+echo "build-deb: the package build ran and passed the $(printf '%s\n' "$expected" | wc -l) tests labelled no-display"
 mv "$out"/src/*.deb "$out"/src/*.changes "$out"/src/*.buildinfo "$out/"
 rm -rf "$out/src"
 deb=$out/zorvanka_${version}_$(dpkg --print-architecture).deb

@@ -99,7 +99,7 @@ def main():
                   'linked in statically', purl('libjpeg-turbo', libjpeg)),
         component('Liberation-Sans', 'Liberation Sans', upstream(font), 'LicenseRef-Liberation-Fonts-License', debian,
                   f"Debian's fonts-liberation {font}: LiberationSans-Regular.ttf, embedded (the page: cut to the "
-                  'glyphs it draws)', purl('fonts-liberation', font)),
+                  'glyphs it draws, as WOFF2)', purl('fonts-liberation', font)),
         component('emscripten-runtime', "emscripten's run-time", upstream(emscripten),
                   '(MIT OR NCSA) AND Apache-2.0 WITH LLVM-exception', debian,
                   f"Debian's emscripten {emscripten}: its JavaScript run-time, emmalloc, libc++, libc++abi and "

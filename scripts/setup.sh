@@ -45,9 +45,9 @@ apt_get() {
 # source from Debian's source packages. The source entries are the machine's own Debian archive
 # (a mirror or proxy included): a deb-src twin of each deb entry that apt knows as Debian's,
 # kept in $sources unless the machine has such entries of its own.
-# The web build takes libjpeg-turbo's source from there too, and the bench its web peer's.
+# The web build and the fuzzer take libjpeg-turbo's source from there too, and the bench its web peer's.
 refresh=no
-if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web|bench'; then
+if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web|bench|fuzz'; then
   if printf '%s\n' "${groups[@]}" | grep -qx windows && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
     refresh=yes
@@ -90,7 +90,7 @@ if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web|bench'; then
 fi
 [ "$refresh" = no ] || apt_get update -q
 # The libjpeg-turbo source pinned in the tree must be the one Debian serves (it says which it serves).
-if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web'; then
+if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web|fuzz'; then
   "$here/scripts/libjpeg-source.sh" --check
 fi
 

@@ -15,6 +15,9 @@ exe=$out/app/zorvanka.exe
 # The build's version: debian/changelog's, as the exe's version block has it (cmake/version.cmake).
 version=$(sed -n 's/^ZORVANKA_VERSION:INTERNAL=//p' "$out/CMakeCache.txt")
 [ -n "$version" ] || fail "no version in $out/CMakeCache.txt (ZORVANKA_VERSION)"
+# The installer's version block takes four parts (1.1 is 1.1.0.0 there), as the exe's does.
+dotted=$(sed -n 's/^ZORVANKA_VERSION_DOTTED:INTERNAL=//p' "$out/CMakeCache.txt")
+[ -n "$dotted" ] || fail "no four-part version in $out/CMakeCache.txt (ZORVANKA_VERSION_DOTTED)"
 export TZ=UTC LC_ALL=C.UTF-8
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$root/debian/changelog" -STimestamp)}
 export SOURCE_DATE_EPOCH
@@ -58,7 +61,7 @@ touch -d "@$SOURCE_DATE_EPOCH" "$zip"
 # staged copies. Its script is UTF-8 (the Russian texts).
 setup=$out/$name-setup.exe
 # The installer's icon is the program's (the build draws it: app/icon.ico).
-makensis -V1 -NOCD -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DICON="$out/app/icon.ico" -DOUTFILE="$setup" \
+makensis -V1 -NOCD -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION_DOTTED="$dotted" -DSTAGE="$stage" -DICON="$out/app/icon.ico" -DOUTFILE="$setup" \
   "$root/scripts/windows-installer.nsi" || fail "makensis failed"
 touch -d "@$SOURCE_DATE_EPOCH" "$setup"
 

@@ -5,8 +5,8 @@
 ; allow); a Start-menu shortcut and an entry in the list of installed programs; /S installs
 ; silently, and the uninstaller takes away every file, the shortcut and the entry. It speaks
 ; English or Russian, whichever is the user's language in Windows (English for any other).
-; makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0.1 -DSTAGE=<folder with the files> -DICON=<icon.ico>
-;   -DOUTFILE=<setup.exe>
+; makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0.1 -DVERSION_DOTTED=1.0.0.1 -DSTAGE=<folder with the files>
+;   -DICON=<icon.ico> -DOUTFILE=<setup.exe>
 Unicode true
 SetCompressor /SOLID lzma
 ManifestDPIAware true
@@ -48,8 +48,9 @@ ShowInstDetails nevershow
 ShowUninstDetails nevershow
 BrandingText " "
 
-VIProductVersion "${VERSION}"
-VIFileVersion "${VERSION}"
+; The version block's numbers take four parts (VERSION_DOTTED: 1.1 as 1.1.0.0); its texts the version as it is.
+VIProductVersion "${VERSION_DOTTED}"
+VIFileVersion "${VERSION_DOTTED}"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"

@@ -101,7 +101,7 @@ inline constexpr DialogKey kDialogKeys[] = {
     {"another letter", 0, Letter('Q'), TDialogAction::None, 0},
     {"Enter on Yes", 0, Key(TKey::Return), TDialogAction::Answer, mrYes},
     {"Enter on No", 1, Key(TKey::Return), TDialogAction::Answer, mrNo},
-    {"Enter, no button focused", -1, Key(TKey::Return), TDialogAction::None, 0},
+    {"Enter, no button focused: the default", -1, Key(TKey::Return), TDialogAction::Answer, mrYes},
     {"Tab", 0, Key(TKey::Tab), TDialogAction::Focus, 1},
     {"Tab, round", 1, Key(TKey::Tab), TDialogAction::Focus, 0},
     {"Shift+Tab, round", 0, Key(TKey::Tab, true), TDialogAction::Focus, 1},

@@ -4,9 +4,12 @@ of a copy in binary form, the licences' own texts read from libjpeg-turbo's sour
 copyright files, what the exe carries from its link map:
   test_notices.py --zip ZIP --map LINK_MAP --libjpeg SOURCE   (the Windows zip)
   test_notices.py --page PAGE --libjpeg SOURCE                (the web page)
+A page that links its licences (rel="license") holds them in that file beside it: the link is
+followed, and the file must be there.
 Either or both; each row of ASKED that applies to a download must hold there."""
 import argparse
 import html.parser
+import os
 import re
 import sys
 import unittest
@@ -87,13 +90,17 @@ def asked(a):
 
 
 class Shown(html.parser.HTMLParser):
-    """The page's text as a reader sees it: outside scripts, styles and comments."""
+    """The page's text as a reader sees it: outside scripts, styles and comments; and the places
+    of the licences it links to."""
     def __init__(self):
         super().__init__()
-        self.text, self.skip = [], 0
+        self.text, self.skip, self.licences = [], 0, []
 
     def handle_starttag(self, tag, attrs):
         self.skip += tag in ('script', 'style')
+        attrs = dict(attrs)
+        if tag in ('a', 'link') and 'license' in (attrs.get('rel') or '').split() and attrs.get('href'):
+            self.licences.append(attrs['href'])
 
     def handle_endtag(self, tag):
         self.skip -= tag in ('script', 'style')
@@ -115,6 +122,10 @@ class Notices(unittest.TestCase):
             page = source_text(ARGS.page)
             shown = Shown()
             shown.feed(page)
+            # What the page links to as its licences is part of its source, read from beside it.
+            for place in shown.licences:
+                self.assertRegex(place, r'^[\w.-]+$', 'the page links its licences outside its own folder')
+                page += '\n' + source_text(os.path.join(os.path.dirname(ARGS.page), place))
             downloads[('page', 'source')] = page
             downloads[('page', 'shown')] = ''.join(shown.text)
         rows = asked(ARGS)

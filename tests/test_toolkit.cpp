@@ -529,7 +529,7 @@ class TestToolkit : public QObject {
     auto image = [](int w, int h, std::initializer_list<int> greys) {
       TRgbImage out;
       out.Width = w, out.Height = h, out.Layout = TPixelLayout::Rgb24;
-      for (int g : greys) out.Pixels.insert(out.Pixels.end(), 3, static_cast<unsigned char>(g));
+      for (int g : greys) out.Pixels.append(3, static_cast<unsigned char>(g));
       return out;
     };
     const TRgbImage pair = image(2, 1, {0, 255});
@@ -554,7 +554,7 @@ class TestToolkit : public QObject {
       TRgbImage grey, step;
       grey.Width = step.Width = 417, grey.Height = step.Height = 1;
       grey.Pixels.assign(417 * 3, 200);
-      for (int x = 0; x < 417; ++x) step.Pixels.insert(step.Pixels.end(), 3, static_cast<unsigned char>(x < 208 ? 0 : 255));
+      for (int x = 0; x < 417; ++x) step.Pixels.append(3, static_cast<unsigned char>(x < 208 ? 0 : 255));
       const TRgbImage flatRow = ResampleBitmap(grey, side, 1), ramp = ResampleBitmap(step, side, 1);
       QVERIFY2(std::all_of(flatRow.Pixels.begin(), flatRow.Pixels.end(), [](unsigned char v) { return v == 200; }),
                qPrintable(QStringLiteral("a flat row resampled to %1 is no longer flat").arg(side)));

@@ -60,6 +60,8 @@ TDialogAction TMessageDialog::KeyPressed(const TKeyPress& key, int focused) cons
   if (key.Shift) return {};
   switch (key.Key) {
     case TKey::Return:
+      // With no button focused (the window itself has the focus), Enter presses the default one.
+      return {TDialogAction::Answer, buttons_[static_cast<std::size_t>(DefaultButton(focused))].Result};
     case TKey::Space:
       return onButton ? TDialogAction{TDialogAction::Answer, buttons_[static_cast<std::size_t>(focused)].Result}
                       : TDialogAction{};

@@ -29,8 +29,9 @@ class TMessageDialog : public TDialogEvents {
   const std::vector<String>& Lines() const { return lines_; }
   const std::vector<Button>& Buttons() const { return buttons_; }
   // What `key` does while button `focused` (-1: none) has the focus: Esc answers at any time, a
-  // button's letter (with or without Alt) answers with it, Enter with the focused button; Tab,
-  // Shift+Tab and the arrows move the focus round the buttons; Space presses the focused button.
+  // button's letter (with or without Alt) answers with it, Enter with the focused button (with
+  // none focused, the default one: DefaultButton(-1)); Tab, Shift+Tab and the arrows move the
+  // focus round the buttons; Space presses the focused button, and only a focused one.
   TDialogAction KeyPressed(const TKeyPress& key, int focused) const override;
   // The focused button, or the first while none has the focus.
   int DefaultButton(int focused) const override;

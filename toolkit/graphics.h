@@ -2,9 +2,14 @@
 // is the back end's: backend.h).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "runtime/text.h"
@@ -86,25 +91,105 @@ enum class TPixelLayout {
   Xrgb32,  // one native-endian 32-bit word a pixel, 0xFFRRGGBB: the layout a canvas draws
 };
 
-// A picture's bytes. A new byte is left as it comes, not zeroed: whoever sizes the bytes writes
-// them all (the decoder, the resampling), and a vector fills its bytes one store at a time, which
-// no compiler turns into one memset (a byte's store might change the vector's own pointers). A
-// copy is still one memcpy: only the construction without a value is replaced.
-template <class T>
-struct TUnfilled : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = TUnfilled<U>;
-  };
-  TUnfilled() = default;
-  template <class U>
-  TUnfilled(const TUnfilled<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
+// A picture's bytes: a std::vector's, but a new byte is left as it comes, not zeroed, and no
+// byte costs a call of its own. Whoever sizes the bytes writes them all (the decoder, the
+// resampling). A vector constructs and destroys its elements one by one through its allocator,
+// and where the optimiser keeps those steps out of line (the web page's -Os) that is a call a byte
+// for every picture sized or freed; here sizing, copying and freeing are each one allocation, one
+// memcpy or one free.
+class TPixelBytes {
+ public:
+  TPixelBytes() = default;
+  TPixelBytes(std::initializer_list<unsigned char> bytes);
+  TPixelBytes(const TPixelBytes& other);
+  TPixelBytes(TPixelBytes&& other) noexcept;
+  TPixelBytes& operator=(const TPixelBytes& other);
+  TPixelBytes& operator=(TPixelBytes&& other) noexcept;
+  ~TPixelBytes() = default;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  unsigned char* data() { return bytes_.get(); }
+  const unsigned char* data() const { return bytes_.get(); }
+  unsigned char* begin() { return data(); }
+  unsigned char* end() { return data() + size_; }
+  const unsigned char* begin() const { return data(); }
+  const unsigned char* end() const { return data() + size_; }
+  // Precondition: at < size().
+  unsigned char& operator[](std::size_t at) { return bytes_[at]; }
+  const unsigned char& operator[](std::size_t at) const { return bytes_[at]; }
+  bool operator==(const TPixelBytes& other) const;
+
+  // `count` bytes: the first ones kept, the new ones as they come (unwritten).
+  void resize(std::size_t count);
+  // `count` bytes, each `value`.
+  void assign(std::size_t count, unsigned char value);
+  // `count` more bytes at the end, each `value` (the room doubled when it runs out).
+  void append(std::size_t count, unsigned char value);
+  void push_back(unsigned char value) { append(1, value); }
+
+ private:
+  // Room for `count` bytes at least, the bytes kept.
+  void Reserve(std::size_t count);
+  std::unique_ptr<unsigned char[]> bytes_;
+  std::size_t size_ = 0, capacity_ = 0;
 };
-using TPixelBytes = std::vector<unsigned char, TUnfilled<unsigned char>>;
+
+inline TPixelBytes::TPixelBytes(std::initializer_list<unsigned char> bytes) {
+  resize(bytes.size());
+  if (size_) std::memcpy(data(), bytes.begin(), size_);
+}
+
+inline TPixelBytes::TPixelBytes(const TPixelBytes& other) {
+  resize(other.size_);
+  if (size_) std::memcpy(data(), other.data(), size_);
+}
+
+inline TPixelBytes::TPixelBytes(TPixelBytes&& other) noexcept
+    : bytes_(std::move(other.bytes_)), size_(std::exchange(other.size_, 0)), capacity_(std::exchange(other.capacity_, 0)) {}
+
+inline TPixelBytes& TPixelBytes::operator=(const TPixelBytes& other) {
+  if (this != &other) {
+    if (other.size_ > capacity_) *this = TPixelBytes(other);
+    else if ((size_ = other.size_) != 0) std::memcpy(data(), other.data(), size_);
+  }
+  return *this;
+}
+
+inline TPixelBytes& TPixelBytes::operator=(TPixelBytes&& other) noexcept {
+  bytes_ = std::move(other.bytes_);
+  size_ = std::exchange(other.size_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+  return *this;
+}
+
+inline bool TPixelBytes::operator==(const TPixelBytes& other) const {
+  return size_ == other.size_ && (size_ == 0 || std::memcmp(data(), other.data(), size_) == 0);
+}
+
+inline void TPixelBytes::Reserve(std::size_t count) {
+  if (count <= capacity_) return;
+  std::unique_ptr<unsigned char[]> bytes(new unsigned char[count]);  // not value-initialised: left as they come
+  if (size_) std::memcpy(bytes.get(), data(), size_);
+  bytes_ = std::move(bytes);
+  capacity_ = count;
+}
+
+inline void TPixelBytes::resize(std::size_t count) {
+  Reserve(count);
+  size_ = count;
+}
+
+inline void TPixelBytes::assign(std::size_t count, unsigned char value) {
+  resize(count);
+  if (count) std::memset(data(), value, count);
+}
+
+inline void TPixelBytes::append(std::size_t count, unsigned char value) {
+  if (size_ + count > capacity_) Reserve(std::max(size_ + count, 2 * capacity_));
+  if (count) std::memset(data() + size_, value, count);
+  size_ += count;
+}
 
 // An image in memory: the pictures as decoded, and what a canvas draws.
 struct TRgbImage {

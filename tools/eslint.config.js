@@ -19,7 +19,7 @@ const pageFolder = 'backends/web/page';
 const pageStart = pageFolder + '/start.js';
 // What make_page.py writes before the page's files, from page_codes.def, and the pictures the page
 // fetches (before the page's function).
-const pageCodes = ['PageEvent', 'PageEventFields', 'PageKey', 'PageKeyOfDom', 'PageModifier', 'FontStyle', 'ZV_PICTURES'];
+const pageCodes = ['PageEvent', 'PageEventFields', 'PageKey', 'PageKeyOfDom', 'PageModifier', 'FontStyle', 'WindowFontMetrics', 'ZV_PICTURES'];
 // What emscripten's runtime gives the library's functions and the start.
 const runtime = ['HEAP32', 'HEAPU8', 'HEAPU32', 'UTF8ToString', 'Asyncify', 'addRunDependency', 'removeRunDependency'];
 const library = 'backends/web/library.js';

@@ -33,6 +33,15 @@ def read(path, mode='r'):
         return f.read()
 
 
+def font_metrics(path):
+    """The page's constant of the font's vertical metrics (its 'head' and 'hhea' tables), which
+    the page's line heights are made from as a desktop's font engine makes them."""
+    from fontTools.ttLib import TTFont
+    font = TTFont(path)
+    return ('const WindowFontMetrics = Object.freeze({unitsPerEm: %d, ascender: %d, descender: %d});\n'
+            % (font['head'].unitsPerEm, font['hhea'].ascent, font['hhea'].descent))
+
+
 def font_notice(path):
     """The font's copyright and licence notices (its name table's records 0 and 13), one line."""
     from fontTools.ttLib import TTFont
@@ -145,15 +154,27 @@ def policy(script, css, own=()):
     return '; '.join(directive + ' ' + ' '.join(values) for directive, values in sources.items())
 
 
-def filled(shell, marks, notices):
-    """The shell with each of its marks ({'@MARK@': text}, each standing once) replaced, and the
-    licence texts `notices` after the document, where the parser meets them last: with the page
-    wherever it is copied."""
+# Where the page's end says the licences stand: the one page carries them after its document, the
+# site's page links to them in a file beside it, which comes only when it is asked for.
+CARRIED_LICENCES = 'stand at the end of its source'
+LINKED_LICENCES = ('stand in <a href="%s" rel="license">%s</a> beside it'
+                   % (make_site.LICENCES, make_site.LICENCES))
+
+
+def filled(shell, marks, notices=None):
+    """The shell with each of its marks ({'@MARK@': text}, each standing once) replaced; with the
+    licence texts `notices`, if given, after the document, where the parser meets them last: with
+    the page wherever it is copied."""
     for mark, value in marks.items():
         if shell.count(mark) != 1:
             sys.exit('make_page: %s must stand once in the shell' % mark)
         shell = shell.replace(mark, value)
-    return shell.rstrip('\n') + '\n<!--\nThe licences of the third-party parts this page carries.\n\n' + notices + '\n-->\n'
+    if notices is None:
+        return shell
+    return shell.rstrip('\n') + '\n<!--\n' + LICENCES_HEADING + '\n\n' + notices + '\n-->\n'
+
+
+LICENCES_HEADING = 'The licences of the third-party parts this page carries.'
 
 
 def main():
@@ -179,7 +200,7 @@ def main():
     scripts = sources[:len(args.scripts)]
     start, carried = sources[len(args.scripts):len(args.scripts) + 2]
     fetched = sources[len(args.scripts) + 2] if args.site else ''
-    body = '\n'.join([codes_js(args.codes)] + scripts)
+    body = '\n'.join([codes_js(args.codes) + font_metrics(args.font)] + scripts)
     program = 'const Zv = (() => {\n\'use strict\';\n' + body + '})();\n\n' + start + '\n' + sources[-1] + '\n'
     notice = font_notice(args.font)
     if '*/' in notice or '</' in notice:
@@ -190,11 +211,12 @@ def main():
     # The one page carries its pictures in its module, the module and the font in itself: it fetches none.
     script = ('\n' + fetched_pictures.table_js([]) + 'const ZV_WASM = "' + deflated(args.module)
               + '";\n/* The window font, cut to the glyphs the page draws: ' + notice + ' */\n'
-              + 'const ZV_FONT = "' + deflated(args.font) + '";\n' + carried + '\n' + program)
+              + 'const ZV_FONT = "' + base64.b64encode(read(args.font, 'rb')).decode('ascii') + '";\n'
+              + carried + '\n' + program)
     css = '\n' + css_uncommented(read(args.style))
     shell = read(args.shell)
     page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy(script, css), '@STYLE@': css,
-                          '@SCRIPT@': script, '@HEAD@': ''}, notices)
+                          '@SCRIPT@': script, '@HEAD@': '', '@LICENCES@': CARRIED_LICENCES}, notices)
     with open(args.out, 'w', newline='\n') as f:
         f.write(page)
     if not args.site:
@@ -207,8 +229,10 @@ def main():
     script = '\n' + fetched_pictures.table_js(table) + fetched + '\n' + program
     colour = make_site.desk_colour(css)
     page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy(script, css, make_site.POLICY), '@STYLE@': css,
-                          '@SCRIPT@': script, '@HEAD@': make_site.HEAD % colour}, notices)
-    files = make_site.site_files(page, module, read(args.font, 'rb'), pictures,
+                          '@SCRIPT@': script, '@HEAD@': make_site.HEAD % colour,
+                          '@LICENCES@': LINKED_LICENCES})
+    licences = (LICENCES_HEADING.replace('this page carries', 'the site carries') + '\n\n' + notices + '\n')
+    files = make_site.site_files(page, module, read(args.font, 'rb'), licences.encode('utf-8'), pictures,
                                  {os.path.basename(path): read(path, 'rb') for path in args.icons}, colour)
     make_site.write(args.site, make_site.seal(files, read(args.worker)))
 

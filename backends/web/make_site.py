@@ -17,14 +17,17 @@ DESCRIPTION = ('The fifteen puzzle: slide the fifteen numbered tiles into order 
                'nature photographs. Plays offline once installed.')
 WORKER = 'sw.js'
 MANIFEST = 'manifest.webmanifest'
+FONT = 'window-font.woff2'
+# The third-party parts' licences, which the page links to (the one page carries them in itself).
+LICENCES = 'licences.txt'
 # The page's additions to its head on the site: the module and the font asked for at once, before
 # the browser has read the page's markup and script (the script's fetches then take these answers:
 # the same place, mode and credentials); the manifest, the browser's colour, the home screen's icon
 # where a phone looks for it by name (the manifest's of 192 pixels).
 HEAD = ('\n<link rel="preload" href="zorvanka.wasm" as="fetch" type="application/wasm" crossorigin>'
-        '\n<link rel="preload" href="window-font.ttf" as="fetch" crossorigin>'
+        '\n<link rel="preload" href="%s" as="fetch" crossorigin>'
         '\n<link rel="manifest" href="%s">\n<meta name="theme-color" content="%%s">\n'
-        '<link rel="apple-touch-icon" href="icon-192.png">' % MANIFEST)
+        '<link rel="apple-touch-icon" href="icon-192.png">' % (FONT, MANIFEST))
 # Where the site's policy allows its own files beyond what the one page's allows: the manifest's
 # icons (which Chromium loads as the page's images), the module and the font, the worker, the manifest.
 POLICY = ('img-src', 'connect-src', 'worker-src', 'manifest-src')
@@ -57,14 +60,14 @@ def manifest(colour, icons):
     }, indent=2) + '\n'
 
 
-def site_files(page, module, font, pictures, icons, colour):
-    """The site's files but its worker, {name: bytes}: the page, the program's module, its font
-    and its pictures ({name: bytes}, which the page fetches), the manifest and its icons ({name:
-    PNG bytes}, the apple-touch-icon of HEAD among them)."""
+def site_files(page, module, font, licences, pictures, icons, colour):
+    """The site's files but its worker, {name: bytes}: the page, the program's module, its font,
+    the licences the page links to and its pictures ({name: bytes}, which the page fetches), the
+    manifest and its icons ({name: PNG bytes}, the apple-touch-icon of HEAD among them)."""
     if 'icon-192.png' not in icons:
         raise SystemExit('make_site: no icon-192.png, the home screen\'s icon')
-    return dict({'index.html': page.encode('utf-8'), 'zorvanka.wasm': module, 'window-font.ttf': font,
-                 MANIFEST: manifest(colour, icons).encode('utf-8')}, **pictures, **icons)
+    return dict({'index.html': page.encode('utf-8'), 'zorvanka.wasm': module, FONT: font,
+                 LICENCES: licences, MANIFEST: manifest(colour, icons).encode('utf-8')}, **pictures, **icons)
 
 
 def integrity(data):

@@ -92,7 +92,8 @@ class PreparedPicture {
  public:
   PreparedPicture(const TRgbImage& picture, int width, int height)
       : from_(picture.Pixels.data()), bytes_(picture.Pixels.size()), source_(picture), resampler_(source_, width, height),
-        across_((width + kBlock - 1) / kBlock), done_(static_cast<std::size_t>(across_) * static_cast<std::size_t>((height + kBlock - 1) / kBlock)) {
+        across_((width + kBlock - 1) / kBlock),
+        done_(std::make_unique<bool[]>(static_cast<std::size_t>(across_) * static_cast<std::size_t>((height + kBlock - 1) / kBlock))) {
     rgba_.Width = width, rgba_.Height = height, rgba_.Layout = TPixelLayout::Xrgb32;
     rgba_.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   }
@@ -111,7 +112,7 @@ class PreparedPicture {
           continue;
         }
         const int first = bx;  // a run of blocks still to make, made at once
-        while (bx <= last && !done_[Block(bx, by)]) done_[Block(bx++, by)] = 1;
+        while (bx <= last && !done_[Block(bx, by)]) done_[Block(bx++, by)] = true;
         MakeArea(TRect{first * kBlock, by * kBlock, bx * kBlock, (by + 1) * kBlock}.Intersected({0, 0, rgba_.Width, rgba_.Height}));
       }
   }
@@ -135,7 +136,8 @@ class PreparedPicture {
   TResampler resampler_;
   TRgbImage rgba_;
   int across_;  // blocks in a row
-  std::vector<unsigned char> done_;  // each block made
+  // Each block made (not a vector of bytes: -Os keeps its destruction a call a byte).
+  std::unique_ptr<bool[]> done_;
 };
 
 // The toolkit's canvas on a <canvas> whose backing store has the device's pixels. The toolkit

@@ -3,7 +3,9 @@
 text of the program and of the page, error messages included), the characters of the game's own
 texts (game/texts.h, code page 1251) and the title bar's boxes (– and ×). Its hinting, its kerning
 and its whole name table (copyright, trademark and licence notices) stay as they are, so the text
-is drawn and measured as with the whole font.
+is drawn and measured as with the whole font. Written as WOFF2 (its tables transformed and
+compressed with Brotli): a web server sends a font as it is, uncompressed, and the one page
+carries it without deflating it again.
 
 usage: window_font.py FONT TEXTS_H OUT
 The cut depends on its inputs alone, so the same sources give the same bytes.
@@ -50,6 +52,7 @@ def characters(texts_h):
 def main(font, texts_h, out):
     subset.main([font, '--text=' + characters(texts_h), '--name-IDs=*', '--name-languages=*', '--legacy-kern',
                  '--drop-tables+=FFTM',  # FontForge's dates, which nothing reads
+                 '--flavor=woff2',
                  '--output-file=' + out])
 
 

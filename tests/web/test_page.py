@@ -14,7 +14,6 @@ import sys
 import threading
 import time
 import unittest
-import zlib
 
 from fontTools.ttLib import TTFont
 
@@ -1086,7 +1085,7 @@ class WindowFontTest(PageCase):
         with open(PAGE, encoding='utf-8') as f:
             carried = re.search(r'const ZV_FONT = "([^"]*)"', f.read())
         self.assertIsNotNone(carried, 'the page carries no window font (ZV_FONT)')
-        glyphs = TTFont(io.BytesIO(zlib.decompress(base64.b64decode(carried.group(1))))).getBestCmap()
+        glyphs = TTFont(io.BytesIO(base64.b64decode(carried.group(1)))).getBestCmap()
         seen = {}
 
         def read(state):

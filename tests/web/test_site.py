@@ -70,6 +70,12 @@ BUILT = """return document.readyState === 'complete' &&
   (document.querySelector('meta[name=zv-test-build]') ? 'B' : 'A');"""
 # A request for a file that is not the site's, which the worker leaves to the network.
 PROBE = "return fetch('probe?' + Math.random()).then(() => 'reached', () => 'unreachable');"
+# The licences the page links to, as the page's link reaches them: their heading, or what failed.
+LICENCES = """
+const link = document.querySelector('a[rel~=license]');
+if (!link) return 'the page links no licences';
+return fetch(link.href).then((r) => r.ok ? r.text().then((t) => t.split('\\n')[0]) : 'status ' + r.status, String);
+"""
 ACTIVE = """
 const registration = await Promise.race([navigator.serviceWorker.ready, new Promise((done) => setTimeout(done, 10000, null))]);
 if (!registration) return 'no worker registered within 10 s';
@@ -449,6 +455,8 @@ class OfflineTest(SiteCase):
                         self.assertTrue(self.run_js('return !!navigator.serviceWorker.controller'))
                         # Nothing reaches the server, and nothing could: a file that is not the site's,
                         # which the worker leaves to the network, is not there.
+                        self.assertEqual(self.run_js(LICENCES), 'The licences of the third-party parts the site carries.',
+                                         'the licences the page links to are not kept for play offline')
                         self.assertEqual(self.run_js(PROBE), 'unreachable', 'the network is not off')
                         self.browser.errors()  # the failed probe's report
                         self.assertEqual(server.requests[asked:], [], 'requests reached the server')

@@ -25,32 +25,12 @@ printf "%s\n" "$rc" | grep -q 'FILETYPE 0x1$' || fail "not an application"
 printf "%s\n" "$rc" | grep -q 'BLOCK "040904E4"' || fail "not US English, code page 1252"
 printf "%s\n" "$rc" | grep -q 'VALUE "FileDescription", ""' || fail "FileDescription not empty"
 printf "%s\n" "$rc" | grep -q 'VALUE "Translation", 0x409, 1252' || fail "translation"
-# The manifest as windres writes it back: quoted lines, quotes doubled. Windows refuses to start a
-# program whose manifest is not well-formed XML.
-manifest=$(printf "%s\n" "$rc" | sed -n '/^1 24 /,/^END/p' | sed -n 's/^  "\(.*\)\\n"$/\1/p' | sed 's/""/"/g')
-[ -n "$manifest" ] || fail "no application manifest (resource 1 of type 24)"
-# Well-formed, and read as Windows reads it: the versions it says the program was made for, by
-# their GUIDs (Windows 7, 8, 8.1, 10/11: each later one otherwise gets an older one's behaviour),
-# and no elevation asked for (asInvoker: without a requestedExecutionLevel Windows virtualises the
-# program's file and registry writes).
-printf "%s\n" "$manifest" | python3 -c '
-import sys, xml.etree.ElementTree as tree
-manifest = tree.fromstring(sys.stdin.read())
-wanted = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
-          "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11"}
-compatibility = "{urn:schemas-microsoft-com:compatibility.v1}"
-found = [e.get("Id").lower() for e in manifest.findall(f"{compatibility}compatibility/{compatibility}application/{compatibility}supportedOS")]
-if sorted(found) != sorted(wanted):
-    sys.exit("supportedOS " + ", ".join(wanted.get(i, i) for i in found) + "; wanted once each: " + ", ".join(wanted.values()))
-v3 = "{urn:schemas-microsoft-com:asm.v3}"
-levels = [(e.get("level"), e.get("uiAccess")) for e in manifest.iter(v3 + "requestedExecutionLevel")]
-if levels != [("asInvoker", "false")]:
-    sys.exit(f"requestedExecutionLevel (level, uiAccess) {levels}, not once asInvoker without UI access")
-' || fail "the manifest (above) is not well-formed XML, or asks for other Windows versions or rights"
-printf "%s\n" "$manifest" | grep -q '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' ||
-  fail "the manifest does not declare system DPI awareness"
-! printf "%s\n" "$manifest" | grep -q 'dpiAwareness\|PerMonitor' || fail "the manifest declares more than system DPI awareness"
-! printf "%s\n" "$manifest" | grep -q 'Microsoft.Windows.Common-Controls' ||
-  fail "the manifest asks for Common Controls 6, whose visual styles replace the classic controls"
+# The manifest read as Windows reads it (from the file's resource directory): every value in the
+# format its schema gives (Windows refuses to start a program with one out of it), no elevation
+# asked for (asInvoker: without a requestedExecutionLevel Windows virtualises the program's file
+# and registry writes), Windows 7 to 11 named by their GUIDs (each later one otherwise gives an
+# older one's behaviour), system DPI awareness alone, and not Common Controls 6 (whose visual
+# styles replace the classic controls).
+python3 "$(dirname "$0")/manifest.py" "$exe" --level asInvoker >/dev/null || fail "the manifest (above)"
 echo "imports:" $imports
 echo "$(stat -c %s "$exe") bytes; icon, version block and manifest as designed"

@@ -324,6 +324,23 @@ class WindowsProgram(Checks, InWine):
         program.key('Escape')
         program.wait_exit(0)
 
+    def test_dialog_access_keys(self):
+        """The win dialog's access keys as Windows delivers them, with Alt held (WM_SYSKEYDOWN) and
+        alone (WM_KEYDOWN): Alt+Y and Y deal anew (the clock still at the solved deal's time: the
+        solved order again), Alt+N and N end the program with 0."""
+        for no in ('alt+n', 'n'):
+            with self.subTest(no=no):
+                program, _ = self.won()
+                for yes in ('alt+y', 'y'):
+                    program.key(yes)
+                    self.wait(lambda: (lambda s: s['dialog'] is None and program.board(s) == SOLVED_DEAL.board)(
+                        program.inspect()), program, f'{yes} in the win dialog dealt nothing anew')
+                    program.click_cell(0)
+                    self.wait(lambda: program.inspect()['dialog'], program, f'no win dialog after {yes}')
+                program.key(no)
+                program.wait_exit(0)
+                program.close()
+
     def test_picture_from_tick_count(self):
         """The deal shows the picture that the tick count names (tick mod 7: 6 is Image7, 2^32 - 1
         is Image4), in the gap's cell exactly as decoded."""

@@ -2,33 +2,19 @@
 // The window font "MS Sans Serif" has a stand-in whose "0" is 13 pixels high at 11 pixels, as
 // the window's layout expects; the program starts once the browser has it.
 const windowFamily = 'ZvWindowFont';
-let windowMetrics = null;  // {ascender, descender, unitsPerEm} from the font's own tables
 function loadFont(bytes) {
-  windowMetrics = fontMetrics(bytes);
   const face = new FontFace(windowFamily, bytes);
   document.fonts.add(face);
   return face.load().catch((error) => {
     console.error('zorvanka: the built-in window font could not be loaded: ' + error);
   });
 }
-// The vertical metrics of a TrueType font (its 'head' and 'hhea' tables), or null.
-function fontMetrics(bytes) {
-  const data = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const tables = {};
-  for (let i = 0, n = data.getUint16(4); i < n; i++) {
-    const at = 12 + 16 * i;
-    tables[String.fromCharCode(...bytes.subarray(at, at + 4))] = data.getUint32(at + 8);
-  }
-  if (tables.head === undefined || tables.hhea === undefined) return null;
-  return {unitsPerEm: data.getUint16(tables.head + 18), ascender: data.getInt16(tables.hhea + 4),
-          descender: data.getInt16(tables.hhea + 6)};
-}
 // The height of a line of text in a font `pixels` high, as a desktop's font engine gives it:
 // the ascent and the descent each rounded up to whole pixels.
 function fontHeight(fontName, pixels, style) {
   pixels = Math.abs(pixels);
-  if (fontName === 'MS Sans Serif' && windowMetrics) {
-    const {unitsPerEm, ascender, descender} = windowMetrics;
+  if (fontName === 'MS Sans Serif') {
+    const {unitsPerEm, ascender, descender} = WindowFontMetrics;
     return Math.ceil(ascender * pixels / unitsPerEm - 1e-9) + Math.ceil(-descender * pixels / unitsPerEm - 1e-9);
   }
   measurer.font = cssFont(fontName, pixels, style);

@@ -27,7 +27,7 @@ function zvModule() {
   return Promise.resolve(new Response(zvInflated(ZV_WASM), {headers: {'Content-Type': 'application/wasm'}}));
 }
 
-// The window font's bytes (a promise of an ArrayBuffer).
+// The window font's bytes (a promise of an ArrayBuffer): WOFF2, compressed already.
 function zvFont() {
-  return new Response(zvInflated(ZV_FONT)).arrayBuffer();
+  return Promise.resolve(zvBytes(ZV_FONT).buffer);
 }

@@ -20,7 +20,7 @@ function zvModule() {
 
 // The window font's bytes (a promise of an ArrayBuffer).
 function zvFont() {
-  return zvFetched('window-font.ttf').then((response) => response.arrayBuffer());
+  return zvFetched('window-font.woff2').then((response) => response.arrayBuffer());
 }
 
 // The service worker, registered once the page has loaded and has every picture it fetches (the

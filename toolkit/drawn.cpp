@@ -226,18 +226,20 @@ void TDrawnMenuItem::Add(TMenuItemPeer* item) {
   if (TDrawnForm* form = Form()) form->MenuChanged();
 }
 
-// (An entry of a submenu inside a menu is not shown: the drawn menus go one level deep.)
+namespace {
+// Where `item` stands in `items` (its size if it is not there).
+int IndexOf(const std::vector<TDrawnMenuItem*>& items, const TDrawnMenuItem* item) {
+  return static_cast<int>(std::find(items.begin(), items.end(), item) - items.begin());
+}
+}  // namespace
+
+// (An entry of a submenu inside a menu has no place: the drawn menus go one level deep.)
 TRect TDrawnMenuItem::Bounds() const {
   const TDrawnForm* form = Form();
   if (!form) return {0, 0, 0, 0};
-  const std::vector<TDrawnMenuItem*>& on = bar ? bar->items : (parent && parent->bar ? parent->items : items);
-  const auto at = static_cast<int>(std::find(on.begin(), on.end(), this) - on.begin());
-  if (at == static_cast<int>(on.size())) return {0, 0, 0, 0};
-  if (bar) return form->BarEntry(at).Moved(0, -form->ClientTop());
+  if (bar) return form->BarEntry(IndexOf(bar->items, this)).Moved(0, -form->ClientTop());
   if (!parent || !parent->bar) return {0, 0, 0, 0};
-  const auto index = static_cast<int>(std::find(parent->bar->items.begin(), parent->bar->items.end(), parent) -
-                                      parent->bar->items.begin());
-  return form->MenuEntry(index, at).Moved(0, -form->ClientTop());
+  return form->MenuEntry(IndexOf(parent->bar->items, parent), IndexOf(parent->items, this)).Moved(0, -form->ClientTop());
 }
 
 bool TDrawnMenuItem::Open() const {

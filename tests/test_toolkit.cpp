@@ -811,6 +811,7 @@ class TestToolkit : public QObject {
     d.buttons[1]->Hide();
     QCOMPARE(d.at(30, 20), kFace);  // B1 shows again under it
     d.buttons[0]->SetCaption("a caption far wider than its button");
+    d.form.Invalidate({0, 0, 200, 120});  // everything round it painted again too
     QCOMPARE(d.at(28, 20), kBlack);  // its blocks
     QCOMPARE(d.at(9, 20), kRed);
     QCOMPARE(d.at(71, 20), kRed);
@@ -919,19 +920,23 @@ class TestToolkit : public QObject {
   // Whatever order a window system reports activation and the focus in, the focus ends on the
   // control the toolkit gave it: Activated before Shown (the drawn form reports Shown first), the
   // focus put on the window itself before Activated(true), a button's FocusChanged(false) before
-  // Activated(false).
+  // Activated(false), the strip (which reports nothing) left before Activated(true).
   void reportOrder() {
     {
-      Drawn d;  // shown, the loop has run: B1 has the focus
-      d.form.Hide();
-      d.form.Show();
+      TForm form(nullptr);
+      form.SetClientSize(100, 80);
+      auto* button = new TButton(&form);
+      button->SetParent(&form);
+      button->SetBounds(0, 0, 20, 20);
       int activations = 0;
-      d.form.OnActivate = [&](TObject*) { ++activations; };
-      d.peer()->MoveFocus(nullptr);
-      d.events().Activated(true);  // before the surface said Shown
-      QCOMPARE(d.form.ActiveControl(), d.buttons[0]);
-      d.events().Shown(false);
-      QCOMPARE(activations, 0);  // the form was activated once, long before
+      form.OnActivate = [&](TObject*) { ++activations; };
+      form.Show();
+      TSurfaceEvents& surface = DrawnOf(form.Peer())->SurfaceEvents();
+      surface.Activated(true);  // before the surface said Shown
+      QCOMPARE(activations, 1);
+      QCOMPARE(form.ActiveControl(), button);
+      surface.Shown(false);
+      QCOMPARE(activations, 1);
     }
     Board board;
     board.window().Shown(false);
@@ -944,6 +949,11 @@ class TestToolkit : public QObject {
     board.window().Activated(false);
     board.window().Activated(true);
     QCOMPARE(board.focused(), QStringLiteral("B2"));
+    board.window().KeyPressed(Key(TKey::Up));
+    board.window().KeyPressed(Key(TKey::Up));  // onto the strip, which reports no focus of its own
+    board.peer()->MoveFocus(nullptr);
+    board.window().Activated(true);
+    QCOMPARE(board.focused(), QStringLiteral("strip"));
   }
 
   // The toolkit's state for a harness: the forms with their controls (caption, access key, place,

@@ -519,5 +519,6 @@ class TDrawnBackend : public TBackend {
 // window controls with their kind, bounds, visibility, focus, caption, access key and default
 // look), and the open dialog (title, lines, client size, its buttons with their bounds, focus and
 // default look), or null. On a drawn back end the menu's entries have their bounds too (client
-// coordinates: the bar's lie above 0) and "open" says which menu shows.
+// coordinates: the bar's lie above 0) and "open" says which menu shows. In zv_drawn (toolkit/
+// state.cpp): a native back end that forwards the request links that library too.
 String ToolkitState();

@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 # Debian's Python, the one CMake finds too (not a pyenv or virtual environment first on PATH).
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install test-headless uninstall deb autopkgtest windows test-windows windows-dist screenshot-windows web test-web release reproducible clean
+.PHONY: all setup setup-test configure build run test sanitize tsan fuzz bench screenshot install test-headless uninstall deb autopkgtest bare-debian windows test-windows windows-dist screenshot-windows web test-web screenshot-web release reproducible unsetup clean
 
 all: build
 
@@ -42,10 +42,13 @@ define instrumented
 	cd $(1) && $(3)
 endef
 
-# The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
+# The suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
 # stopping at the first error. (libfaketime is preloaded by the X11 tests, hence verify_asan_link_order=0.)
+# Left out, as tests of the shipped program, which a sanitized build is not (tests/CMakeLists.txt):
+# valgrind (memcheck and the sanitizers do not run together), package and hardening.
 SAN_BUILD ?= build-sanitize
 sanitize: setup-test
+	@echo "sanitize: the suite but valgrind, package and hardening, tests of the shipped program (make test runs them)"
 	$(call instrumented,$(SAN_BUILD),ZORVANKA_SANITIZE,\
 	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:verify_asan_link_order=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -68,7 +71,10 @@ fuzz:
 	fuzz/run.sh
 
 # Start-up, memory, response and decoding against sgt-fifteen, gnome-taquin and a bare Qt window;
-# the web site and page against the peer's web build (bench/peer-web.sh) and a plain page.
+# the web site and page against the peer's web build (bench/peer-web.sh) and a plain page. Every
+# run is held against the last release's program (1.0.0.1, built from its commit); BENCH_COMPARE
+# may name another commit, a build folder or a binary.
+BENCH_COMPARE ?= c46fd8653daf85dde5f56b887d249fb3e425112e
 bench:
 	@scripts/setup.sh build bench
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZORVANKA_BENCH=ON >/dev/null
@@ -78,7 +84,9 @@ bench:
 	scripts/build-web.sh $(CURDIR)/$(WEB_BUILD) >/dev/null
 	bench/peer-web.sh $(CURDIR)/build-bench >/dev/null
 	bench/floor-web.sh $(CURDIR)/build-bench >/dev/null
-	timeout 1500 $(PYTHON) -W ignore bench/run.py build-bench
+	JOBS=$(JOBS) bench/compared.sh '$(BENCH_COMPARE)' >build-bench/compared
+	BENCH_COMPARE="$$(cat build-bench/compared)" BENCH_COMPARE_REF='$(BENCH_COMPARE)' \
+	  timeout 1500 $(PYTHON) -W ignore bench/run.py build-bench
 
 screenshot: build
 	$(PYTHON) -W ignore scripts/screenshot.py $(BUILD)/app/zorvanka
@@ -94,6 +102,13 @@ deb:
 autopkgtest:
 	@scripts/setup.sh build deb autopkgtest
 	scripts/autopkgtest.sh $(CURDIR)/build-autopkgtest
+
+# The README's first steps as written there (the line that brings make and git, then make run) in a
+# fresh, bare Debian 12 root (mmdebstrap's minbase, from the machine's apt sources; as root: through
+# sudo otherwise); with no display there, the start must end with the no-display message.
+bare-debian:
+	@scripts/setup.sh autopkgtest
+	scripts/bare-debian.sh $(CURDIR)/build-bare-debian
 
 # The 32-bit Windows program, cross-built with mingw-w64 (libjpeg-turbo from Debian's source
 # package): build-windows/app/zorvanka.exe. Its tests run under Wine in Xvfb with openbox.
@@ -132,6 +147,11 @@ test-web: web
 	@scripts/setup-npm.sh
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# docs/web-chromium.png and docs/web-phone.png from the page in headless Chromium.
+screenshot-web: web
+	$(PYTHON) -W ignore tests/web/screenshot.py $(WEB_BUILD)/zorvanka.html docs/web-chromium.png
+	$(PYTHON) -W ignore tests/web/screenshot.py --phone $(WEB_BUILD)/zorvanka.html docs/web-phone.png
+
 # One release of this commit in $(DIST)/zorvanka-VERSION/: the source archive (which must build and
 # pass its tests that need no display on its own), the Debian source and binary packages, the
 # Windows zip and installer, the web page, libjpeg-turbo's Debian source, the SBOM, the release
@@ -141,13 +161,19 @@ release: deb windows-dist web
 	@scripts/setup.sh build test deb
 	GPG_KEY="$(GPG_KEY)" scripts/release.sh $(CURDIR)/$(DIST) $(CURDIR)/build-deb $(CURDIR)/$(WIN_BUILD) $(CURDIR)/$(WEB_BUILD)
 
+# make uninstall removes the files the last make install wrote, and the folders it made, once empty.
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	scripts/install.sh install $(BUILD) $(PREFIX)
 
 uninstall:
-	xargs rm -f < $(BUILD)/install_manifest.txt
+	scripts/install.sh uninstall $(BUILD)
+
+# What the set-up added to apt's configuration (the i386 architecture, with every i386 package,
+# and the source entries), taken away; the packages it installed stay.
+unsetup:
+	@scripts/setup.sh --undo
 
 # Every build folder this Makefile makes.
 clean:
-	rm -rf $(BUILD) $(HEADLESS_BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-fuzz build-deb build-autopkgtest $(DIST)
+	rm -rf $(BUILD) $(HEADLESS_BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WEB_BUILD) build-bench build-bench-compare build-fuzz build-deb build-autopkgtest build-bare-debian $(DIST)

@@ -39,9 +39,13 @@ SETTINGS = {'bare X session': False, 'session bus': True}  # whether the session
 # font folder (copies of packaged fonts under names of their own, cached by fc-cache).
 EXTRA_FONTS = int(os.environ.get('BENCH_EXTRA_FONTS', '400'))
 FONT_SETTING = f', {EXTRA_FONTS} more fonts'
-# BENCH_COMPARE=PATH adds another build of the game (say, the last release) to the start-up runs.
+# BENCH_COMPARE=PATH adds another build of the game to the start-up runs (make bench: the last
+# release's, built by bench/compared.sh; BENCH_COMPARE_REF names what it was built from), and the
+# report says where this build starts later or holds more memory than that one beyond the spread
+# of the runs themselves (grew()).
+COMPARED = 'zorvanka (compared)'
 if os.environ.get('BENCH_COMPARE'):
-    PROGRAMS['zorvanka (compared)'] = [os.environ['BENCH_COMPARE']]
+    PROGRAMS[COMPARED] = [os.environ['BENCH_COMPARE']]
 
 
 def fonts_setting(tmp):
@@ -74,7 +78,46 @@ def fonts_setting(tmp):
 
 
 def summary(values):
-    return {'min': min(values), 'median': statistics.median(values), 'max': max(values), 'n': len(values)}
+    """min, median, max and count, and the quartiles q1 and q3 (the middle half of the runs lies
+    between them; with one run, both are that run)."""
+    q1, _, q3 = statistics.quantiles(values, n=4, method='inclusive') if len(values) > 1 else values * 3
+    return {'min': min(values), 'q1': q1, 'median': statistics.median(values), 'q3': q3, 'max': max(values),
+            'n': len(values)}
+
+
+# What grew() holds against the compared build: (the key of a program's figures, the name it is
+# said by, its unit).
+MEASURES = (('startup_ms', 'start-up', 'ms'), ('rss_mib', 'resident set', 'MiB'), ('private_mib', 'private memory', 'MiB'))
+
+
+def grew(programs):
+    """The measures in which zorvanka grew against the compared build of the same setting beyond
+    the runs' own spread: where the middle halves of the two sets of runs do not overlap (this
+    build's first quartile above the other's third), so that no single slow or fast run decides.
+    [(measure's name, unit, this build's summary, the compared build's)]."""
+    if COMPARED not in programs:
+        return []
+    ours, theirs = programs['zorvanka'], programs[COMPARED]
+    return [(name, unit, ours[key], theirs[key]) for key, name, unit in MEASURES
+            if key in ours and key in theirs and ours[key]['q1'] > theirs[key]['q3']]
+
+
+def comparison(programs):
+    """Lines that hold zorvanka's medians against the compared build's, each measure side by side
+    with the middle halves of both, and say which grew beyond the runs' spread."""
+    if COMPARED not in programs:
+        return []
+    ours, theirs = programs['zorvanka'], programs[COMPARED]
+    grown = {name for name, *_ in grew(programs)}
+    lines = []
+    for key, name, unit in MEASURES:
+        a, b = ours[key], theirs[key]
+        change = a['median'] - b['median']
+        lines.append(f"  {name} against the compared build: {a['median']:.2f} against {b['median']:.2f} {unit} "
+                     f"({change:+.2f} {unit}, {100 * change / b['median']:+.1f} %; middle halves "
+                     f"{a.get('q1', a['min']):.2f}-{a.get('q3', a['max']):.2f} and {b.get('q1', b['min']):.2f}-"
+                     f"{b.get('q3', b['max']):.2f}): " + ('GREW beyond the runs\' spread' if name in grown else 'within the runs\' spread'))
+    return lines
 
 
 def memory(pid):
@@ -221,6 +264,11 @@ def main():
                                          net_ms=statistics.median(gross[t]) - statistics.median(base[t]))
                                  for t in tools}
 
+    if COMPARED in PROGRAMS:
+        results['compared'] = {'ref': os.environ.get('BENCH_COMPARE_REF', os.environ['BENCH_COMPARE']),
+                               'program': os.environ['BENCH_COMPARE'],
+                               'grew': {setting: [name for name, *_ in grew(programs)]
+                                        for setting, programs in results['settings'].items()}}
     results['response_ms'] = {name: summary(v) for name, v in response.items()}
     results['win_dialog_ms'] = summary(win)
     results['decode_ms'] = decode
@@ -252,10 +300,17 @@ def report(r):
         floor = programs['xmessage']['startup_ms']['median']
         print(f"  start-up against xmessage: " + ', '.join(f"{name} {p['startup_ms']['median'] / floor:.2f}"
                                                         for name, p in programs.items()))
+        for line in comparison(programs):
+            print(line)
         plain = r['settings'].get(setting.removesuffix(r.get('font_setting', FONT_SETTING)))
         if plain is not programs and plain:
             print(f"  start-up against the same without the extra fonts: " + ', '.join(
                 f"{name} {p['startup_ms']['median'] / plain[name]['startup_ms']['median']:.2f}" for name, p in programs.items()))
+    if r.get('compared'):
+        grown = [f'{name} ({setting})' for setting, names in r['compared']['grew'].items() for name in names]
+        print(f"against the compared build ({r['compared']['ref']}): " +
+              ('GREW beyond the runs\' spread: ' + ', '.join(grown) if grown else
+               'nothing grew beyond the runs\' spread'))
     for name, v in r['response_ms'].items():
         print(f"click to repainted frame, {name}: {v['min']:.2f} / {v['median']:.2f} / {v['max']:.2f} ms over {v['n']} clicks")
     w = r['win_dialog_ms']

@@ -26,10 +26,7 @@ deb=$(tail -n 1 "$out/build-deb.log")
 
 # The root: Debian 12 with apt, from the apt sources this machine has, as its own files give them
 # (not the deb-src twins the Windows set-up adds), so that no archive's address is written here.
-sources=()
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-  [ -f "$f" ] && [ "${f##*/}" != zorvanka-sources.sources ] && grep -qE '^[[:space:]]*(deb[[:space:]]|Types:.*\<deb\>)' "$f" && sources+=("$f")
-done
+mapfile -t sources < <("$root/scripts/machine-sources.sh")
 [ ${#sources[@]} -gt 0 ] || fail "this machine has no apt sources to make the root from"
 testbed=$out/testbed
 debian_root() {

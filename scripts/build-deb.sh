@@ -41,6 +41,6 @@ test -f "$deb" || { echo "build-deb: dpkg-buildpackage wrote no $deb" >&2; exit 
 # What a user compares a download with: sha256sum -c SHA256SUMS beside the packages.
 (cd "$out" && sha256sum -- *.deb >SHA256SUMS)
 # Every tag is shown (info and pedantic ones too); errors and warnings fail.
-lintian --info --pedantic --display-experimental --fail-on error,warning "$out"/*.changes ||
+"$root/scripts/lintian.sh" "$out"/*.changes ||
   { echo "build-deb: lintian found errors or warnings in $out (above)" >&2; exit 1; }
 echo "$deb"

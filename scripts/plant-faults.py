@@ -20,6 +20,10 @@ BUILDS = {
     'windows': (['make', 'windows-dist'], 'build-windows', '1'),
     'web': (['sh', '-c', 'make web && scripts/setup-npm.sh'], 'build-web', JOBS),
 }
+# The kinds whose check is a whole make target run in the copy, not a CTest entry: a release (made
+# from a commit, so the fault is committed in the copy, then taken back) checks itself whole, and
+# make fuzz fails where the fuzzer does not reach the decoder.
+TARGETS = {'release': ['make', 'release'], 'fuzz': ['make', 'fuzz']}
 # name, back end, file, the text it holds, what the fault makes of it, the tests (ctest -R).
 FAULTS = [
     ('GDI leak in the paint handler', 'windows', 'backends/win32/peers.cpp',
@@ -113,6 +117,79 @@ FAULTS = [
      '^web_page_(chromium|firefox)$'),
     ('the strip in its own colours in a contrast theme', 'web', 'backends/web/page/paint.js',
      '  if (!system || !contrastTheme.matches) return', '  if (true) return', '^web_page_(chromium|firefox)$'),
+    ('a test program\'s death after its passes taken for its counts', 'qt', 'tests/counted.py',
+     '    if code != 0:', '    if code > 0:', '^counted$'),
+    ('the X11 forms destroyed after Qt has gone', 'qt', 'backends/qt/backend.cpp',
+     '      qtLeft = true;\n', '', '^real_window$'),
+    ('an end signal closes the win dialog alone', 'qt', 'backends/qt/backend.cpp',
+     '    QMetaObject::invokeMethod(qApp, &CloseWindows, Qt::QueuedConnection);\n', '', '^(real_window|wayland)$'),
+    ('the ICCCM icon name never set', 'qt', 'backends/qt/peers.cpp',
+     '  SetX11IconName(Widget(), name);\n', '', '^real_window$'),
+    ('a shared link not kept for play offline', 'web', 'backends/web/site/sw.js',
+     "(url.search && request.mode !== 'navigate')", 'url.search', '^web_site_'),
+    ('a page\'s files from its worker\'s build, not its own', 'web', 'backends/web/site/sw.js',
+     '  const its = record ? (await record.json()).cache : cacheName;', '  const its = cacheName;', '^web_site_'),
+    ('the window not fitted again when the pointer alone changes', 'web', 'backends/web/page/fit.js',
+     "touchScreen.addEventListener('change', fit);\n", '', '^web_page_chromium$'),
+    ('the old scheme\'s colours kept under forced colours', 'web', 'backends/web/page/paint.js',
+     "[contrastTheme, matchMedia('(prefers-color-scheme: dark)')]", '[contrastTheme]', '^web_page_chromium$'),
+    ('the picture not drawn in the tiles\' rounded corners', 'web', 'backends/web/peers.cpp',
+     'constexpr int kButtonCorner = 2;', 'constexpr int kButtonCorner = 1;', '^web_page_(chromium|firefox)$'),
+    ('the tiles rounded wider than the picture under their corners', 'web', 'backends/web/page.css',
+     'border: 1px solid #ababab; border-radius: 2px;', 'border: 1px solid #ababab; border-radius: 3px;',
+     '^web_page_(chromium|firefox)$'),
+    ('the headless click takes a tile\'s right edge as its own', 'qt', 'toolkit/drawn.cpp',
+     'return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }',
+     'return x >= r.Left && x <= r.Right && y >= r.Top && y < r.Bottom; }', '^headless$'),
+    ('the headless click reaches the lowest control, not the topmost', 'qt', 'toolkit/drawn.cpp',
+     'for (auto it = window->children.rbegin(); it != window->children.rend(); ++it) {',
+     'for (auto it = window->children.begin(); it != window->children.end(); ++it) {', '^headless$'),
+    ('the headless dialog button takes the row below it', 'qt', 'toolkit/drawn.cpp',
+     'return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }',
+     'return x >= r.Left && x < r.Right && y >= r.Top && y <= r.Bottom; }', '^headless$'),
+    ('the win dialog deaf to its access keys with Alt (WM_SYSKEYDOWN)', 'windows', 'backends/win32/dialog.cpp',
+     'if (!running || (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)) return false;',
+     'if (!running || message.message != WM_KEYDOWN) return false;', '^wine_real_window$'),
+    ('the manifest for an "i386" architecture, which Windows refuses', 'windows', 'resources/zorvanka.manifest',
+     'processorArchitecture="x86"', 'processorArchitecture="i386"', '^windows_exe$'),
+    ('the installer asks every user for administrator rights', 'windows', 'scripts/windows-installer.nsi',
+     '!include MultiUser.nsh\n', '!include MultiUser.nsh\nRequestExecutionLevel admin\n', '^windows_setup_manifest$'),
+    ('the installer\'s version numbers as the changelog has them (1.1 refused)', 'windows',
+     'scripts/windows-installer.nsi', 'VIProductVersion "${VERSION_DOTTED}"\nVIFileVersion "${VERSION_DOTTED}"',
+     'VIProductVersion "${VERSION}"\nVIFileVersion "${VERSION}"', '^windows_dist_version$'),
+    ('the manifest\'s version as the changelog has it (1.1, not 1.1.0.0)', 'qt', 'resources/zorvanka.manifest',
+     'version="@ZORVANKA_VERSION_DOTTED@"', 'version="@ZORVANKA_VERSION@"', '^version$'),
+    ('the package\'s X11 test takes death by SIGTERM for an end', 'qt', 'debian/tests/x11',
+     '[ $status -eq 0 ] ||', '[ $status -eq 0 ] || [ $status -eq 143 ] ||', '^package_tests$'),
+    ('the package built without running its tests', 'qt', 'scripts/build-deb.sh',
+     'DEB_BUILD_OPTIONS="parallel=${JOBS:-$(nproc)}"', 'DEB_BUILD_OPTIONS="parallel=${JOBS:-$(nproc)} nocheck"',
+     '^package$'),
+    ('the notices keep each part\'s first copyright holder only', 'web', 'scripts/notices.py',
+     "'\\n '.join(para.get('Copyright', '').strip().splitlines())",
+     "'\\n '.join(para.get('Copyright', '').strip().splitlines()[:1])", '^(web|site)_notices$'),
+    ('libjpeg-turbo\'s notice without README.ijg, the IJG licence', 'windows', 'scripts/notices.py',
+     "for name in ('LICENSE.md', 'README.ijg'):", "for name in ('LICENSE.md',):", '^windows_notices$'),
+    ('the SBOM gives the .deb its upstream version', 'release', 'scripts/sbom.py',
+     "'versionInfo': version if ident == 'deb' else up", "'versionInfo': up", 'make release'),
+    ('the fuzzer linked with Debian\'s uninstrumented libjpeg', 'fuzz', 'fuzz/CMakeLists.txt',
+     'include(${ROOT}/cmake/libjpeg-source.cmake)', 'find_package(JPEG REQUIRED)', 'make fuzz'),
+    ('the main window never shown', 'qt', 'toolkit/forms.cpp', '    mainForm_->Show();\n', '', '^(real_window|wayland)$'),
+    ('Qt\'s plugin paths emptied on Wayland too (no shell integration loads)', 'qt', 'backends/qt/backend.cpp',
+     '    if (QGuiApplication::platformName() == QLatin1String("xcb")) QCoreApplication::setLibraryPaths({});',
+     '    QCoreApplication::setLibraryPaths({});', '^wayland$'),
+    ('a headless click answered only once its handler has run', 'qt', 'backends/headless/driver.cpp',
+     '    Reply("ok");\n    if (dialog) {\n      const int button = DialogButtonAt(*dialog, x, y);',
+     '    if (dialog) {\n      const int button = DialogButtonAt(*dialog, x, y);', '^headless$',
+     ('dialog->answer = dialog->layout.Buttons[static_cast<std::size_t>(button)].Result;\n      return;',
+      'dialog->answer = dialog->layout.Buttons[static_cast<std::size_t>(button)].Result;\n      return Reply("ok");'),
+     ('    if (auto* button = dynamic_cast<HeadlessButtonPeer*>(child)) button->events.Clicked();\n    return;',
+      '    if (auto* button = dynamic_cast<HeadlessButtonPeer*>(child)) button->events.Clicked();\n    return Reply("ok");')),
+    ('make uninstall leaves the folders make install made', 'qt', 'scripts/install.sh',
+     '[ ! -d "${DESTDIR:-}$dir" ] || rmdir', '[ -d "${DESTDIR:-}$dir" ] || rmdir', '^install$'),
+    ('the zip\'s read-me without Shift+Tab', 'qt', 'scripts/windows-readme.txt',
+     'Keys: Tab and Shift+Tab move', 'Keys: Tab moves', '^docs$'),
+    ('the table of targets without make tsan', 'qt', 'README.md',
+     '| `make tsan` |', '| `make tsan-only` |', '^docs$'),
     # The drawn controls and the toolkit's record of the focus.
     ('a hidden drawn control leaves its place unpainted', 'qt', 'toolkit/drawn.cpp',
      "  if (!v) Damage({0, 0, bounds.Width(), bounds.Height()});  // what it leaves bare is its parent's\n",
@@ -158,13 +235,34 @@ FAULTS = [
      'if (!atWord) break;\n      out.push_back(rest.substr(0, space));\n      rest = rest.substr(space + 1);', '^(test_toolkit|headless)$'),
 ]
 # The first line of a failure that says what went wrong.
-SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*)')
+SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|x11: (?:exit|still|no window).*)')
 
 
 def run(command, cwd, log):
     started = time.monotonic()
     done = subprocess.run(command, cwd=cwd, stdout=log, stderr=subprocess.STDOUT, timeout=1800)
     return done.returncode, time.monotonic() - started
+
+
+def made(name, copy, target, original, command, what):
+    """The row of a fault planted in `target` and checked by a make target (`command`): caught
+    where the target fails. A release is made from a commit: the fault is committed, then taken back."""
+    committed = command == TARGETS['release']
+    author = ['-c', 'user.name=plant-faults', '-c', 'user.email=plant-faults@zorvanka.invalid']
+    if committed:
+        subprocess.run(['git', '-C', copy, *author, 'commit', '-q', '-a', '-m', f'planted: {name}'], check=True)
+    with tempfile.TemporaryFile('w+') as log:
+        code, seconds = run(command + [f'JOBS={os.environ.get("JOBS", JOBS)}'], copy, log)
+        log.seek(0)
+        said = log.read()
+    if committed:
+        subprocess.run(['git', '-C', copy, 'reset', '-q', '--hard', 'HEAD~1'], check=True)
+    with open(target, 'w') as f:
+        f.write(original)
+    caught = code != 0
+    first = next((m.group(1) for m in SAYS.finditer(said)), '') if caught else ''
+    print(f'{name} | {what} | {"caught" if caught else "NOT caught"} | {seconds:.0f} s | {first[:160]}', flush=True)
+    return name, what, caught, seconds, first
 
 
 def main(names):
@@ -192,6 +290,9 @@ def main(names):
                 planted = planted.replace(a, b)
             with open(target, 'w') as f:
                 f.write(planted)
+            if backend in TARGETS:
+                rows.append(made(name, copy, target, original, TARGETS[backend], tests))
+                continue
             with tempfile.TemporaryFile('w+') as log:
                 built, _ = run(BUILDS[backend][0], copy, log)
                 if built:

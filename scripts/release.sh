@@ -4,7 +4,8 @@
 # and installer, the web page and the site's archive (its folder for a web server), libjpeg-turbo's
 # source as the Windows program and the page were built from, the SBOM, the release manifest that
 # names the commit, and one SHA256SUMS over them all; with GPG_KEY set, signed with that key (the
-# .dsc and .changes inline, SHA256SUMS.asc detached).
+# .dsc and .changes inline, SHA256SUMS.asc detached, the key's public half beside them as
+# zorvanka-release-key.asc and its fingerprint in RELEASE).
 #   [GPG_KEY=KEY] scripts/release.sh [OUT [DEB_DIR WIN_DIR WEB_DIR]]
 # The builds are make deb's, make windows-dist's and make web's (the Makefile runs them first).
 # Every file is the same bytes on every release of the same commit (the signatures aside). The
@@ -56,7 +57,7 @@ tar -C "$work" -xJf "$work/$orig"
   { cat "$work/dpkg-source.log" >&2; fail "dpkg-source could not build the source package"; }
 dsc=zorvanka_$version.dsc
 cp "$work/$dsc" "$work/$orig" "$work/zorvanka_$version.debian.tar.xz" "$out/"
-lintian --info --pedantic --display-experimental --fail-on error,warning "$out/$dsc" ||
+"$root/scripts/lintian.sh" "$out/$dsc" ||
   fail "lintian found errors or warnings in the source package $out/$dsc (above)"
 # The source package unpacks to the source archive's tree (and quilt's .pc, which records no patch).
 (cd "$work" && dpkg-source --no-check -x "$out/$dsc" unpacked >/dev/null)

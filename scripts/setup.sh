@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups in debian-packages.txt that are missing.
+# Beyond packages it adds, where a group needs them, the i386 architecture (noted in $added_i386)
+# and apt source entries for Debian's source packages ($sources); --undo (make unsetup) takes
+# both away again, with every i386 package, and nothing else.
+#   scripts/setup.sh [GROUP...]   (default: build test)
+#   scripts/setup.sh --undo
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+sources=/etc/apt/sources.list.d/zorvanka-sources.sources
+added_i386=/var/lib/zorvanka/added-architecture-i386
+undo=no
+[ "${1:-}" != --undo ] || { undo=yes; shift; }
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(build test)
+[ ${#groups[@]} -gt 0 ] || [ "$undo" = yes ] || groups=(build test)
 
 wanted=()
 for g in "${groups[@]}"; do
@@ -41,6 +50,37 @@ apt_get() {
   done
 }
 
+if [ "$undo" = yes ]; then
+  refresh=no
+  if [ -f "$added_i386" ]; then
+    if dpkg --print-foreign-architectures | grep -qx i386; then
+      # Every i386 package goes (libc6:i386 is marked essential, but only for i386), and wine,
+      # whose 32-bit half they are: without it, apt would bring wine's 64-bit half in instead.
+      # Nothing may be installed in their place.
+      purge=('?architecture(i386)')
+      ! dpkg-query -W -f='${db:Status-Status}\n' wine 2>/dev/null | grep -qx installed || purge+=(wine)
+      would=$(apt-get -s purge --allow-remove-essential "${purge[@]}" | sed -n 's/^Inst \([^ ]*\).*/\1/p' | tr '\n' ' ')
+      [ -z "$would" ] || { echo "setup: removing the i386 packages would make apt install ${would}instead: left as it is" >&2; exit 1; }
+      echo "setup: removing the i386 architecture, which the set-up added, with every i386 package${purge[1]:+ and wine}"
+      apt_get purge -y -q --allow-remove-essential "${purge[@]}"
+      "${sudo[@]}" dpkg --remove-architecture i386
+      refresh=yes
+    fi
+    "${sudo[@]}" rm -f "$added_i386"
+    "${sudo[@]}" rmdir --ignore-fail-on-non-empty "${added_i386%/*}"
+  elif dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "setup: the i386 architecture stays: the set-up did not add it (no $added_i386)"
+  fi
+  if [ -f "$sources" ]; then
+    echo "setup: removing $sources"
+    "${sudo[@]}" rm -f "$sources"
+    refresh=yes
+  fi
+  [ "$refresh" = no ] || apt_get update -q
+  echo "setup: apt is configured as before the set-up; the other packages it installed stay (apt-get autoremove)"
+  exit 0
+fi
+
 # The Windows build: Wine's 32-bit half comes from the i386 architecture, and libjpeg-turbo's
 # source from Debian's source packages. The source entries are the machine's own Debian archive
 # (a mirror or proxy included): a deb-src twin of each deb entry that apt knows as Debian's,
@@ -50,9 +90,10 @@ refresh=no
 if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|web|bench|fuzz'; then
   if printf '%s\n' "${groups[@]}" | grep -qx windows && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
+    "${sudo[@]}" mkdir -p "${added_i386%/*}"
+    echo "added by $here/scripts/setup.sh; scripts/setup.sh --undo removes it" | "${sudo[@]}" tee "$added_i386" >/dev/null
     refresh=yes
   fi
-  sources=/etc/apt/sources.list.d/zorvanka-sources.sources
   # Each index target apt has: type, archive, suite, component, where it is configured, and the
   # origin its Release file names (last: it may hold spaces).
   targets() { apt-get indextargets --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT) $(SOURCESENTRY) $(ORIGIN)' | sort -u; }

@@ -10,12 +10,14 @@ against the commit and the builds it was made from:
   0 without names, mode 644 (755 where git has the file executable, and for folders), every time
   the changelog's;
 - the release manifest names that commit, the version and the SBOM; the SBOM is an SPDX 2.3
-  document with a package for each artefact (its SHA-256) and each part it carries, at the
-  versions the builds used (Debian's .buildinfo of the package, the exe's link map, the pinned
+  document with a package for each artefact (its SHA-256, and the version the file carries itself)
+  and each part it carries, at the versions the builds used (Debian's .buildinfo of the package, the exe's link map, the pinned
   libjpeg-turbo source, the page's compiler);
 - the zip and the page hold the notices their third-party parts ask for;
 - every file the package's metadata names is in the package;
-- the signatures: all there and good (SHA256SUMS.asc, the .dsc, the .changes), or none at all.
+- the signatures: all there and good (SHA256SUMS.asc, the .dsc, the .changes), each by the key
+  RELEASE names (Signing-Key) and the key file beside them holds (zorvanka-release-key.asc), or
+  none at all, and then neither.
   check_release.py DIR --deb-dir DIR --windows-dir DIR --web-dir DIR"""
 import argparse
 import glob
@@ -29,6 +31,7 @@ import sys
 import tarfile
 import tempfile
 import unittest
+import zipfile
 
 sys.dont_write_bytecode = True  # the source tree stays as it is
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -205,10 +208,37 @@ class Release(unittest.TestCase):
         """RELEASE names the name, the versions, the commit (the archive's), the date and the SBOM."""
         with open(self.path('RELEASE')) as f:
             fields = dict(line.split(': ', 1) for line in f.read().splitlines())
+        fields.pop('Signing-Key', None)  # a signed release's (test_signatures)
         self.assertEqual(fields, {'Name': 'zorvanka', 'Version': self.upstream, 'Debian-Version': self.version,
                                   'Commit': self.archive_commit(),
                                   'Date': run('date', '-u', '-d', f'@{self.epoch}', '+%Y-%m-%dT%H:%M:%SZ').strip(),
                                   'SBOM': f'{self.name}.spdx.json'})
+
+    def own_version(self, filename):
+        """The version an artefact of the release carries itself, read from it: the .deb's control
+        field, the one folder of each archive (zorvanka-VERSION/, the site's zorvanka-VERSION-site/),
+        the installer's version block, the source archive the page names as its own."""
+        path = self.path(filename)
+        if filename.endswith('.deb'):
+            return run('dpkg-deb', '-f', path, 'Version').strip()
+        if filename.endswith('.tar.xz'):
+            with tarfile.open(path) as archive:
+                tops = {m.name.split('/', 1)[0] for m in archive.getmembers()}
+        elif filename.endswith('.zip'):
+            with zipfile.ZipFile(path) as archive:
+                tops = {n.split('/', 1)[0] for n in archive.namelist()}
+        elif filename.endswith('.exe'):
+            found = re.findall(r'VALUE "ProductVersion", "([^"]*)"', run('i686-w64-mingw32-windres', '-i', path, '-O', 'rc'))
+            self.assertEqual(len(found), 1, f'{filename}: not one ProductVersion in its version block: {found}')
+            return found[0]
+        else:
+            tops = set(re.findall(r'\bzorvanka-(\S+?)\.tar\.xz\b', read(path)))
+            self.assertEqual(len(tops), 1, f'{filename} names not one source archive of its own: {tops}')
+            return tops.pop()
+        self.assertEqual(len(tops), 1, f'{filename}: not one folder: {sorted(tops)}')
+        m = re.fullmatch(r'zorvanka-(.+?)(-site)?', tops.pop())
+        self.assertIsNotNone(m, f'{filename}: its folder is not zorvanka-VERSION')
+        return m.group(1)
 
     def test_sbom(self):
         """One SPDX 2.3 document: a package per artefact with its SHA-256 and the commit, each part
@@ -240,6 +270,9 @@ class Release(unittest.TestCase):
         self.assertEqual(set(artefacts), {self.name + '.tar.xz', deb, f'{self.name}-win32.zip',
                                           f'{self.name}-setup.exe', 'zorvanka.html', f'{self.name}-site.tar.xz'})
         for filename, p in artefacts.items():
+            with self.subTest(artefact=filename):
+                self.assertEqual(p['versionInfo'], self.own_version(filename),
+                                 f'{filename}: the SBOM\'s version, not the one the file itself carries')
             self.assertIn(p['SPDXID'], described, f'{filename} not described by the document')
             self.assertEqual(p['checksums'], [{'algorithm': 'SHA256', 'checksumValue': digest(self.path(filename))}],
                              f'{filename}\'s checksum')
@@ -288,7 +321,9 @@ class Release(unittest.TestCase):
                 locators = [r['referenceLocator'] for r in p.get('externalRefs', [])]
                 self.assertTrue(any(f'@{quoted}' in l for l in locators),
                                 f'{part}: the SBOM says {locators}, the build used {version}')
-                self.assertIn(p['versionInfo'], version, f'{part}: version {p["versionInfo"]}, the build used {version}')
+                # The whole upstream part of the version used: only a Debian revision or repack suffix after it.
+                self.assertRegex(version.split(':', 1)[-1], r'^' + re.escape(p['versionInfo']) + r'([+~-]|$)',
+                                 f'{part}: version {p["versionInfo"]}, the build used {version}')
         self.assertIn('musl (in emscripten)', parts('zorvanka.html', 'CONTAINS'))
         self.assertEqual(parts('zorvanka.html', 'CONTAINS')['musl (in emscripten)']['versionInfo'], musl)
         for artefact in (f'{self.name}-setup.exe',):
@@ -324,9 +359,23 @@ class Release(unittest.TestCase):
         signed = [os.path.basename(p) for p in (self.path('SHA256SUMS.asc'),) if os.path.exists(p)]
         inline = [n for n in self.files if n.startswith('zorvanka_') and n.endswith(('.dsc', '.changes')) and
                   read(self.path(n)).startswith('-----BEGIN PGP SIGNED MESSAGE-----')]
+        with open(self.path('RELEASE')) as f:
+            named = re.findall(r'^Signing-Key: (.*)$', f.read(), re.M)
+        key_file = self.path('zorvanka-release-key.asc')
         if not signed and not inline:
+            self.assertEqual((named, os.path.exists(key_file)), ([], False), 'a key named, or given, for no signature')
             print('release not signed')
             return
+        # The key beside the release, its public half alone, is the one RELEASE names and the one
+        # every signature is made with: a user who imports it into an empty keyring verifies all.
+        self.assertEqual(len(named), 1, 'RELEASE names no signing key, or more than one')
+        with open(key_file) as f:
+            armoured = f.read()
+        self.assertTrue(armoured.startswith('-----BEGIN PGP PUBLIC KEY BLOCK-----'), 'the key file is not an armoured public key')
+        self.assertNotIn('PRIVATE KEY', armoured, 'the key file holds a secret key')
+        shown = run('gpg', '--batch', '--with-colons', '--show-keys', key_file).splitlines()
+        primaries = [shown[i + 1].split(':')[9] for i, line in enumerate(shown) if line.startswith('pub:')]
+        self.assertEqual(primaries, named, 'the key file does not hold the one key RELEASE names')
         self.assertEqual(signed, ['SHA256SUMS.asc'], 'inline signatures without SHA256SUMS.asc')
         self.assertEqual(sorted(inline), sorted(n for n in self.files if n.startswith('zorvanka_') and
                                                 n.endswith(('.dsc', '.changes'))), 'not every .dsc and .changes signed')
@@ -335,8 +384,10 @@ class Release(unittest.TestCase):
         checks = [['gpg', '--batch', '--verify', self.path('SHA256SUMS.asc'), self.path('SHA256SUMS')]]
         checks += [['gpg', '--batch', '--verify', self.path(n)] for n in inline]
         for command in checks:
-            done = subprocess.run(command, capture_output=True, text=True)
+            done = subprocess.run(command[:2] + ['--status-fd', '1'] + command[2:], capture_output=True, text=True)
             self.assertEqual(done.returncode, 0, f'{" ".join(command)}: {done.stderr}')
+            primaries = [line.split()[-1] for line in done.stdout.splitlines() if line.startswith('[GNUPG:] VALIDSIG ')]
+            self.assertEqual(primaries, [named[0]], f'{" ".join(command)}: not signed by the key RELEASE names')
             if ARGS.key and re.fullmatch(r'(0x)?[0-9A-Fa-f]{16,40}', ARGS.key):  # a key id, not a name
                 self.assertIn(ARGS.key.upper()[-16:], done.stderr.replace(' ', '').upper(), 'signed with another key')
 

@@ -1,7 +1,8 @@
 """tests/counted.py and scripts/skips.py through a real CTest run: a unittest module and a Qt Test
-program (counted_fixture) each told to pass, to skip a case, to skip one and fail one, or to skip
-every case; CTest must count a skip as skipped, a failure as failed whatever was skipped beside
-it, and a suite that skipped every case as failed, and skips.py must name each skipped case. And every Python suite of tests/
+program (counted_fixture) each told to pass, to skip a case, to skip one and fail one, to skip
+every case, or to die (a crash, SIGKILL) after some cases passed; CTest must count a skip as
+skipped, a failure as failed whatever was skipped beside it, a suite that skipped every case as
+failed, and one that died as failed whatever passed before, and skips.py must name each skipped case. And every Python suite of tests/
 ends through counted.main(), every CTest entry of the build BUILD that runs one taking its exit
 code for a skip.
 
@@ -23,7 +24,7 @@ sys.path.insert(0, HERE)
 import counted  # noqa: E402
 
 # A unittest module that does as ZV_FIXTURE says (as counted_fixture.cpp does), with a subtest.
-MODULE = '''import os, sys, unittest
+MODULE = '''import os, signal, sys, unittest
 sys.path.insert(0, %r)
 import counted
 told = os.environ.get('ZV_FIXTURE', '').split(',')
@@ -37,12 +38,20 @@ class Fixture(unittest.TestCase):
             with self.subTest(row=row):
                 if ('skip' in told and row == 'second') or 'skip-all' in told:
                     self.skipTest('told to skip this row')
+    def test_then_dies(self):
+        if 'skip-all' in told:
+            self.skipTest('told to skip every case')
+        if 'crash' in told:
+            os.kill(os.getpid(), signal.SIGSEGV)
+        if 'killed' in told:
+            os.kill(os.getpid(), signal.SIGKILL)
 if __name__ == '__main__':
     counted.main()
 ''' % HERE
-# What each fixture is told, and what CTest must say of it.
+# What each fixture is told, and what CTest must say of it: a suite that dies after some cases
+# passed (a crash, or SIGKILL, after which it says nothing more) has failed, whatever passed before.
 CASES = {'pass': ('', 'Passed'), 'skip': ('skip', 'Skipped'), 'skip_fail': ('skip,fail', 'Failed'),
-         'skip_all': ('skip-all', 'Failed')}
+         'skip_all': ('skip-all', 'Failed'), 'crash': ('crash', 'Failed'), 'killed': ('killed', 'Failed')}
 
 
 class Counted(unittest.TestCase):
@@ -73,20 +82,24 @@ class Counted(unittest.TestCase):
         return ('py', 'qt') if FIXTURE else ('py',)
 
     def test_ctest_counts(self):
-        """CTest fails the run, says each suite's state as expected, and counts the skipped ones."""
+        """CTest fails the run, says each suite's state as expected (a suite that died has failed,
+        whatever CTest calls its death), and counts the skipped ones."""
         self.assertNotEqual(self.ctest.returncode, 0, 'CTest passed a run with failures')
+        failed = set(re.findall(r'^\s+\d+ - (\w+) \(', self.ctest.stdout.split('The following tests FAILED:')[-1], re.M))
         for kind in self.kinds():
             for case, (_, expected) in CASES.items():
                 with self.subTest(suite=f'{kind}_{case}'):
                     line = re.search(rf'Test +#\d+: {kind}_{case} \.+\**(.*?) +[\d.]+ sec', self.ctest.stdout)
                     self.assertIsNotNone(line, self.ctest.stdout)
-                    self.assertIn(expected, line.group(1), self.ctest.stdout)
+                    self.assertEqual(f'{kind}_{case}' in failed, expected == 'Failed', self.ctest.stdout)
+                    if expected != 'Failed' or case not in ('crash', 'killed') or kind == 'qt':
+                        self.assertIn(expected, line.group(1), self.ctest.stdout)
         self.assertRegex(self.ctest.stdout, r'The following tests did not run:\n(.*\(Skipped\)\n){%d}' % len(self.kinds()))
 
     def test_skips_named(self):
         """skips.py names each skipped case with its reason, in the skipped suites and the failed
         one alike, and counts them."""
-        expected = {'py': {'skip': 1, 'skip_fail': 1, 'skip_all': 3}, 'qt': {'skip': 1, 'skip_fail': 1, 'skip_all': 2}}
+        expected = {'py': {'skip': 1, 'skip_fail': 1, 'skip_all': 4}, 'qt': {'skip': 1, 'skip_fail': 1, 'skip_all': 3}}
         for kind in self.kinds():
             reason = 'told to skip this row' if kind == 'py' else 'told to skip this case'
             for case, count in expected[kind].items():

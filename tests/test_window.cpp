@@ -58,7 +58,9 @@ class TestWindow : public QObject {
     QCOMPARE(QFontMetrics(client->font()).size(0, "0").height(), 13);
     QVERIFY(!client->font().bold() && !client->font().italic() && !client->font().underline() && !client->font().strikeOut());
     QCOMPARE(client->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
-    // The icon drawn afresh at each size a desktop shows, each the drawing's pixels at that size.
+    // The icon drawn afresh at each size a desktop shows, each the drawing's pixels at that size,
+    // handed over once the window has been painted.
+    QTRY_VERIFY(!top->windowIcon().isNull());
     const QList<QSize> sizes = top->windowIcon().availableSizes();
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
       QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));

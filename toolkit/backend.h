@@ -80,6 +80,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "toolkit/graphics.h"
@@ -375,11 +376,17 @@ class TBackend {
   virtual TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const = 0;
   // The natural size of a push button captioned `caption` in the system's message-box font.
   virtual TSize MessageButtonSize(const TCaption& caption) const = 0;
-  // Whether the bytes of a picture the program carries (`jpeg`, static data) are there to decode.
-  // Always, but in a web page that fetches its pictures: there not until the page has fetched
-  // them (asked, it fetches them), and then it has every window painted again. Asked when a
-  // picture view is shown and when it is painted.
+  // Whether a picture the program carries (`jpeg`, static data) is there to decode. Always, but in
+  // a web page: there not until the page has fetched it (the site) and had it decoded (asked, it
+  // begins, and has every window painted again when it is done). Asked when a picture view is
+  // shown and when it is painted.
   virtual bool PictureArrived(std::span<const unsigned char> /*jpeg*/) const { return true; }
+  // A picture the program carries (`jpeg`, arrived) decoded into `image` in the layout a canvas
+  // draws (TPixelLayout::Xrgb32), as libjpeg-turbo's accurate integer inverse DCT decodes it;
+  // false with a one-line `error` for damaged data. The desktop's back ends call
+  // DecodeJpegPicture; a web page hands over what the browser's decoder made, where the page has
+  // found that it gives those pixels, or else its own libjpeg-turbo.
+  virtual bool DecodePicture(std::span<const unsigned char> jpeg, TRgbImage& image, std::string& error) const = 0;
 
   // The peers report to these (which outlive them).
   virtual std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) = 0;
@@ -395,6 +402,10 @@ class TBackend {
                                          TFormPeer* owner) = 0;
 };
 TBackend& Backend();
+
+// libjpeg-turbo's decoding for DecodePicture: `jpeg` into `image` (Xrgb32) with the accurate
+// integer inverse DCT. Defined by the toolkit (jpeg.cpp), for every back end that decodes with it.
+bool DecodeJpegPicture(std::span<const unsigned char> jpeg, TRgbImage& image, std::string& error);
 
 // The window system cannot start (`why`, one line: what is missing and what to do): prints
 // "zorvanka: WHY" on stderr and ends the program at once with exit code 1, running no destructor
@@ -493,7 +504,8 @@ class TDrawnBackend : public TBackend {
   // from 96 pixels per inch to ControlPixelsPerInch.
   virtual TFont MessageFont() const;
 
-  // The toolkit's, above those.
+  // The toolkit's, above those (the pictures decoded by libjpeg-turbo: DecodeJpegPicture).
+  bool DecodePicture(std::span<const unsigned char> jpeg, TRgbImage& image, std::string& error) const override;
   void Run() override;
   void Quit() override;
   TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override;

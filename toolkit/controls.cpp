@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "toolkit/forms.h"
-#include "toolkit/jpeg.h"
 #include "runtime/arithmetic.h"
 
 // ---- TCaption -------------------------------------------------------------------------------
@@ -213,7 +212,7 @@ const TRgbImage* TImage::Bitmap() {
   if (state_ == State::Pending && !Backend().PictureArrived(jpeg_)) return nullptr;
   if (state_ == State::Pending) {
     std::string error;
-    if (DecodeJpeg(jpeg_, bitmap_, error, TPixelLayout::Xrgb32)) {
+    if (Backend().DecodePicture(jpeg_, bitmap_, error)) {
       state_ = State::Ready;
     } else {
       state_ = State::Failed;

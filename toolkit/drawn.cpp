@@ -685,6 +685,10 @@ TFont TDrawnBackend::MessageFont() const {
   return font;
 }
 
+bool TDrawnBackend::DecodePicture(std::span<const unsigned char> jpeg, TRgbImage& image, std::string& error) const {
+  return DecodeJpegPicture(jpeg, image, error);
+}
+
 void TDrawnBackend::Run() {
   quit_ = false;
   Loop([this] { return quit_; });

@@ -10,6 +10,8 @@
 
 #include <jpeglib.h>
 
+#include "toolkit/backend.h"
+
 namespace {
 
 // Bigger pictures than this, or streams with more scans, are refused as damaged: the program's
@@ -123,4 +125,8 @@ bool ReadJpegInfo(std::span<const unsigned char> data, TJpegInfo& info, std::str
   if (Run(data, Stage::Header, TPixelLayout::Rgb24, &info, nullptr, message, sizeof message)) return true;
   error = message;
   return false;
+}
+
+bool DecodeJpegPicture(std::span<const unsigned char> jpeg, TRgbImage& image, std::string& error) {
+  return DecodeJpeg(jpeg, image, error, TPixelLayout::Xrgb32);
 }

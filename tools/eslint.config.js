@@ -17,9 +17,11 @@ const eslintScope = require('eslint-scope');
 const ecmaVersion = 2022;
 const pageFolder = 'backends/web/page';
 const pageStart = pageFolder + '/start.js';
-// What make_page.py writes before the page's files, from page_codes.def, and the pictures the page
-// fetches (before the page's function).
-const pageCodes = ['PageEvent', 'PageEventFields', 'PageKey', 'PageKeyOfDom', 'PageModifier', 'FontStyle', 'WindowFontMetrics', 'ZV_PICTURES'];
+// What make_page.py writes before the page's files, from page_codes.def, the pictures the page
+// fetches and the picture that checks the browser's decoder (before the page's function), and
+// what gives the page its own decoder (sources/*.js).
+const pageCodes = ['PageEvent', 'PageEventFields', 'PageKey', 'PageKeyOfDom', 'PageModifier', 'FontStyle', 'WindowFontMetrics',
+  'ZV_PICTURES', 'ZV_PROBE', 'zvDecoderModule'];
 // What emscripten's runtime gives the library's functions and the start.
 const runtime = ['HEAP32', 'HEAPU8', 'HEAPU32', 'UTF8ToString', 'Asyncify', 'addRunDependency', 'removeRunDependency'];
 const library = 'backends/web/library.js';
@@ -123,8 +125,8 @@ module.exports = [
   // What gives the start the module and the font (the one page's, the site's): in the script before it.
   {
     files: ['backends/web/sources/*.js'],
-    languageOptions: {globals: readonly(['ZV_WASM', 'ZV_FONT', 'ZV_PICTURES'])},
-    rules: {'no-implicit-globals': 'off', 'no-unused-vars': ['error', {varsIgnorePattern: '^zv(Module|Font)$'}]},
+    languageOptions: {globals: readonly(['ZV_WASM', 'ZV_FONT', 'ZV_DECODER', 'ZV_PICTURES'])},
+    rules: {'no-implicit-globals': 'off', 'no-unused-vars': ['error', {varsIgnorePattern: '^zv(Module|Font|DecoderModule)$'}]},
   },
   // The site's service worker, after the SITE its build declares.
   {

@@ -14,6 +14,8 @@
 
 namespace {
 
+bool qtLeft = false;
+
 // A screen reader sees only the controls that show: a hidden tile (the gap) is not on the board.
 class SurfaceAccessible : public QAccessibleWidget {
  public:
@@ -95,8 +97,14 @@ class QtBackend : public TBackend {
  public:
   ~QtBackend() override {
     // Qt cannot be shut down this late (its own globals may be gone): whoever started it should
-    // have finalized. Leave it to the operating system rather than crash.
-    if (qt_) (void)qt_.release();
+    // have finalized. Leave it to the operating system rather than crash; so too the widgets of
+    // the forms still there, which go after this. That is how the program ends when Qt itself calls
+    // exit() from inside the message loop, as it does when its X11 connection breaks (the server
+    // died, the session ended, a forwarded connection dropped).
+    if (qt_) {
+      (void)qt_.release();
+      qtLeft = true;
+    }
   }
 
   void Initialize() override {
@@ -150,6 +158,9 @@ class QtBackend : public TBackend {
   // themselves), and the fonts alone grow with the screen.
   int ControlPixelsPerInch() const override { return 96; }
 
+  bool DecodePicture(std::span<const unsigned char> jpeg, TRgbImage& image, std::string& error) const override {
+    return DecodeJpegPicture(jpeg, image, error);
+  }
   TSize ScreenSize() const override {
     const QScreen* primary = qApp ? QGuiApplication::primaryScreen() : nullptr;
     return primary ? TSize{primary->geometry().width(), primary->geometry().height()} : TSize{};
@@ -207,6 +218,8 @@ class QtBackend : public TBackend {
 };
 
 }  // namespace
+
+bool QtLeftToTheSystem() { return qtLeft; }
 
 TBackend& Backend() {
   static QtBackend backend;

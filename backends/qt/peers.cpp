@@ -1,9 +1,11 @@
 // The Qt back end's peers: widgets for the form, push buttons, the tool bar strip and menus, and
 // the canvas they paint the toolkit's drawing on.
 #include <QCloseEvent>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QWindow>
+#include <algorithm>
 
 #include "backends/qt/qt_backend.h"
 #include "backends/qt/x11.h"
@@ -72,7 +74,9 @@ void QtCanvas::ResetClip() { painter_.restore(); }
 
 // ---- QtWindowPeer ----------------------------------------------------------------------------
 
-QtWindowPeer::~QtWindowPeer() { delete widget_; }
+QtWindowPeer::~QtWindowPeer() {
+  if (!QtLeftToTheSystem()) delete widget_;
+}
 
 void QtWindowPeer::SetVisible(bool visible) { widget_->setVisible(visible); }
 
@@ -171,16 +175,53 @@ void QtFormPeer::PrepareFirstFrame() {
   }
 }
 
+namespace {
+
 // The icon at each size a desktop shows it: title bars and task bars (16 to 32 pixels at scales of
-// 100 to 200 %), switchers and docks (48 to 256); Qt picks the nearest for any other.
-void QtFormPeer::SetIcon(TIconDrawing icon) {
-  QIcon sizes;
-  for (int size : {16, 22, 24, 32, 48, 64, 96, 128, 256}) {
-    const TRgbImage drawn = icon(size);
-    const QImage image(drawn.Pixels.data(), drawn.Width, drawn.Height, drawn.Width * 4, QImage::Format_RGB32);
-    sizes.addPixmap(QPixmap::fromImage(image.copy()));  // its own pixels: `drawn` goes
+// 100 to 200 %), switchers and docks (48 to 256), each drawn at the very size asked for, when it is
+// asked for, and kept by no one but the window system it is handed to.
+class DrawnIcon : public QIconEngine {
+ public:
+  explicit DrawnIcon(TIconDrawing icon) : icon_(icon) {}
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int side = std::min(size.width(), size.height());
+    if (side <= 0) return {};
+    const TRgbImage image = icon_(side);
+    // Its own pixels: `image` goes.
+    return QPixmap::fromImage(QImage(image.Pixels.data(), side, side, side * 4, QImage::Format_RGB32).copy());
   }
-  Widget()->setWindowIcon(sizes);
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int side = std::min(size.width(), size.height());
+    return {side, side};
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {96, 96}, {128, 128}, {256, 256}};
+  }
+  QIconEngine* clone() const override { return new DrawnIcon(*this); }
+
+ private:
+  TIconDrawing icon_;
+};
+
+}  // namespace
+
+void QtFormPeer::SetIcon(TIconDrawing icon) { Window()->SetIcon(QIcon(new DrawnIcon(icon))); }
+
+// Handing the window system the icon at every size takes milliseconds (X11's window manager reads
+// them all as it maps the window), which the first frame does not need: a window not painted yet
+// gets it once it has been (or once it is shown minimised, where the task bar shows it at once).
+void FormWindow::SetIcon(const QIcon& icon) {
+  if (painted_ || (isVisible() && isMinimized())) return setWindowIcon(icon);
+  icon_ = icon;
+}
+
+void FormWindow::HandIconOver() {
+  if (icon_.isNull()) return;
+  setWindowIcon(icon_);
+  icon_ = QIcon();
 }
 
 void QtFormPeer::SetMenu(TMenuBarPeer* menu) {
@@ -195,6 +236,7 @@ void QtFormPeer::CreateTaskBarEntry(const String& name) {
 
 void FormWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (isMinimized()) HandIconOver();
   form_.Shown(isMinimized());
 }
 
@@ -219,6 +261,12 @@ bool FormWindow::focusNextPrevChild(bool next) {
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The client area's first painting on screen (not the one off screen before the window maps).
+  if (event->type() == QEvent::Paint && !painted_ && watched == centralWidget() && windowHandle() &&
+      windowHandle()->isExposed()) {
+    painted_ = true;  // the icon follows once this frame has been put on the screen
+    QMetaObject::invokeMethod(this, &FormWindow::HandIconOver, Qt::QueuedConnection);
+  }
   if (event->type() == QEvent::KeyPress && form_.KeyPressed(ToKeyPress(*static_cast<QKeyEvent*>(event)))) return true;
   return QMainWindow::eventFilter(watched, event);
 }
@@ -266,6 +314,7 @@ QtMenuItemPeer::QtMenuItemPeer(TMenuItemEvents& item) : action_(new QAction) {
 }
 
 QtMenuItemPeer::~QtMenuItemPeer() {
+  if (QtLeftToTheSystem()) return;
   delete submenu_;
   delete action_;
 }

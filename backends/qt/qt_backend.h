@@ -17,6 +17,10 @@
 
 #include "toolkit/backend.h"
 
+// Whether the program ends without having finalized the back end (exit() from inside the message
+// loop): Qt and its globals are left to the operating system, and no Qt object may be destroyed.
+bool QtLeftToTheSystem();
+
 QString ToQString(const String& text);
 QColor ToQColor(TColor color, const QPalette& palette);
 TKeyPress ToKeyPress(const QKeyEvent& event);
@@ -71,6 +75,8 @@ class FormWindow : public QMainWindow {
  public:
   explicit FormWindow(TFormEvents& form) : form_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The window's icon, handed to the window system once the window has first been painted.
+  void SetIcon(const QIcon& icon);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -79,7 +85,10 @@ class FormWindow : public QMainWindow {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  void HandIconOver();
   TFormEvents& form_;
+  QIcon icon_;  // the icon not yet handed over
+  bool painted_ = false;
 };
 
 // The form's client area: the form paints its colour and the picture-like controls there,
@@ -173,7 +182,9 @@ class QtMenuItemPeer : public TMenuItemPeer {
 class QtMenuBarPeer : public TMenuBarPeer {
  public:
   QtMenuBarPeer() : bar_(new QMenuBar) {}
-  ~QtMenuBarPeer() override { delete bar_; }
+  ~QtMenuBarPeer() override {
+    if (!QtLeftToTheSystem()) delete bar_;
+  }
   QMenuBar* Bar() const { return bar_; }
   void Add(TMenuItemPeer* item) override { bar_->addAction(static_cast<QtMenuItemPeer*>(item)->Action()); }
 

@@ -113,6 +113,22 @@ class WebBackend : public TBackend {
   bool PictureArrived(std::span<const unsigned char> jpeg) const override {
     return JsPictureArrived(jpeg.data(), static_cast<int>(jpeg.size())) != 0;
   }
+  // The page's decoding (page/pictures.js), handed over in the canvas' byte order.
+  bool DecodePicture(std::span<const unsigned char> jpeg, TRgbImage& image, std::string& error) const override {
+    int size[2] = {0, 0};
+    JsPictureSize(jpeg.data(), static_cast<int>(jpeg.size()), size);
+    image = TRgbImage{};
+    if (size[0] <= 0 || size[1] <= 0) {
+      error = "neither the browser nor the page could decode it";
+      return false;
+    }
+    const std::size_t pixels = static_cast<std::size_t>(size[0]) * static_cast<std::size_t>(size[1]);
+    image.Width = size[0], image.Height = size[1], image.Layout = TPixelLayout::Xrgb32;
+    image.Pixels.resize(pixels * 4);
+    JsTakePicture(jpeg.data(), static_cast<int>(jpeg.size()), image.Pixels.data());
+    ToCanvasBytes(image.Pixels.data(), pixels);
+    return true;
+  }
   TSize MessageButtonSize(const TCaption& caption) const override {
     int size[2] = {0, 0};
     JsMessageButtonSize(Cp1251ToUtf8(caption.Text).c_str(), size);

@@ -15,9 +15,14 @@ void JsNextEvent(TPageEvent* out);
 int JsTakeEvent(TPageEvent* out);
 // The screen as {width, height} in the window's CSS pixels.
 void JsScreenSize(int* size);
-// Whether the `size` bytes at `data` (a picture the program carries) are there: 0 while the page
-// still fetches them (then it has every canvas painted again once they have come), else 1.
+// Whether the picture the program carries as the `size` bytes at `data` is decoded: 0 while the
+// page still fetches or decodes it (then it has every canvas painted again once it is done), else
+// 1 (decoded, or found damaged).
 int JsPictureArrived(const unsigned char* data, int size);
+// That decoded picture's {width, height}; {0, 0} where it could not be decoded.
+void JsPictureSize(const unsigned char* data, int size, int* dimensions);
+// Its width x height pixels as R, G, B, A bytes (A 255) into `rgba`; the page keeps no copy.
+void JsTakePicture(const unsigned char* data, int size, unsigned char* rgba);
 // The `count` keys (PageKey) whose browser action a form's own rules replace, held without Alt or
 // Control.
 void JsSetFormKeys(const int* keys, int count);

@@ -34,6 +34,12 @@ mergeInto(LibraryManager.library, {
   JsPictureArrived: function(data, size) {
     return Zv.pictureArrived(data, size, () => HEAPU8) ? 1 : 0;
   },
+  // void JsPictureSize(const unsigned char* data, int size, int* dimensions)
+  JsPictureSize__sig: 'viii',
+  JsPictureSize: function(data, size, dimensions) { HEAP32.set(Zv.pictureSize(data), dimensions >> 2); },
+  // void JsTakePicture(const unsigned char* data, int size, unsigned char* rgba)
+  JsTakePicture__sig: 'viii',
+  JsTakePicture: function(data, size, rgba) { HEAPU8.set(Zv.takePicture(data), rgba); },
 
   // ---- text ----
 

@@ -179,7 +179,8 @@ LICENCES_HEADING = 'The licences of the third-party parts this page carries.'
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    for name in ('shell', 'style', 'codes', 'start', 'carried', 'runtime', 'module', 'font', 'version', 'out'):
+    for name in ('shell', 'style', 'codes', 'start', 'carried', 'runtime', 'module', 'decoder', 'probe', 'font', 'version',
+                 'out'):
         parser.add_argument('--' + name, required=True)
     parser.add_argument('--notices', nargs='+', required=True,
                         help="the third-party notices the page owes, written at its end as a comment")
@@ -209,7 +210,11 @@ def main():
     if '-->' in notices or '--!>' in notices:
         sys.exit('make_page: a notice would end its comment')
     # The one page carries its pictures in its module, the module and the font in itself: it fetches none.
-    script = ('\n' + fetched_pictures.table_js([]) + 'const ZV_WASM = "' + deflated(args.module)
+    # With the picture that checks the browser's decoder, and the page's own decoder for a browser
+    # that fails the check (make_probe.py, decoder.c).
+    probe = read(args.probe)
+    script = ('\n' + fetched_pictures.table_js([]) + probe + 'const ZV_WASM = "' + deflated(args.module)
+              + '";\nconst ZV_DECODER = "' + deflated(args.decoder)
               + '";\n/* The window font, cut to the glyphs the page draws: ' + notice + ' */\n'
               + 'const ZV_FONT = "' + base64.b64encode(read(args.font, 'rb')).decode('ascii') + '";\n'
               + carried + '\n' + program)
@@ -226,14 +231,15 @@ def main():
     # in the module zeroed, filled when they come).
     pictures = {'pictures/' + os.path.basename(path): read(path, 'rb') for path in args.pictures}
     module, table = fetched_pictures.split(read(args.module, 'rb'), pictures)
-    script = '\n' + fetched_pictures.table_js(table) + fetched + '\n' + program
+    script = '\n' + fetched_pictures.table_js(table) + probe + fetched + '\n' + program
     colour = make_site.desk_colour(css)
     page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy(script, css, make_site.POLICY), '@STYLE@': css,
                           '@SCRIPT@': script, '@HEAD@': make_site.HEAD % colour,
                           '@LICENCES@': LINKED_LICENCES})
     licences = (LICENCES_HEADING.replace('this page carries', 'the site carries') + '\n\n' + notices + '\n')
     files = make_site.site_files(page, module, read(args.font, 'rb'), licences.encode('utf-8'), pictures,
-                                 {os.path.basename(path): read(path, 'rb') for path in args.icons}, colour)
+                                 {os.path.basename(path): read(path, 'rb') for path in args.icons}, colour,
+                                 read(args.decoder, 'rb'))
     make_site.write(args.site, make_site.seal(files, read(args.worker)))
 
 

@@ -17,6 +17,7 @@ DESCRIPTION = ('The fifteen puzzle: slide the fifteen numbered tiles into order 
                'nature photographs. Plays offline once installed.')
 WORKER = 'sw.js'
 MANIFEST = 'manifest.webmanifest'
+DECODER = 'zorvanka-decoder.wasm'  # fetched.js asks for it by this name
 FONT = 'window-font.woff2'
 # The third-party parts' licences, which the page links to (the one page carries them in itself).
 LICENCES = 'licences.txt'
@@ -60,14 +61,17 @@ def manifest(colour, icons):
     }, indent=2) + '\n'
 
 
-def site_files(page, module, font, licences, pictures, icons, colour):
+def site_files(page, module, font, licences, pictures, icons, colour, decoder):
     """The site's files but its worker, {name: bytes}: the page, the program's module, its font,
     the licences the page links to and its pictures ({name: bytes}, which the page fetches), the
-    manifest and its icons ({name: PNG bytes}, the apple-touch-icon of HEAD among them)."""
+    manifest and its icons ({name: PNG bytes}, the apple-touch-icon of HEAD among them), and the
+    page's own JPEG decoder (a module, fetched only where the browser's decoder gives other
+    pixels: kept with the rest for play offline)."""
     if 'icon-192.png' not in icons:
         raise SystemExit('make_site: no icon-192.png, the home screen\'s icon')
     return dict({'index.html': page.encode('utf-8'), 'zorvanka.wasm': module, FONT: font,
-                 LICENCES: licences, MANIFEST: manifest(colour, icons).encode('utf-8')}, **pictures, **icons)
+                 LICENCES: licences, MANIFEST: manifest(colour, icons).encode('utf-8'), DECODER: decoder},
+                **pictures, **icons)
 
 
 def integrity(data):

@@ -28,17 +28,6 @@ int ToRgb(TColor color) {
 
 int Rounded(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
 
-// `pixels` 0xFFRRGGBB words (B, G, R, X bytes) from `p` made R, G, B, A, as the canvas takes them:
-// a word at a time (four stores of a byte each cost four times as much).
-void ToCanvasBytes(unsigned char* p, std::size_t pixels) {
-  for (unsigned char* const end = p + pixels * 4; p < end; p += 4) {
-    std::uint32_t word;
-    std::memcpy(&word, p, 4);
-    word = (word & 0x0000FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16 | 0xFF000000u;
-    std::memcpy(p, &word, 4);
-  }
-}
-
 // Where the page's buttons stand over the canvases they lie on. A button is opaque but for its
 // corners (rounded by 2 CSS pixels, page.css's .zv-button), so what its canvas has under the rest
 // of it never shows: a picture under fifteen tiles is resampled and put into the canvas only where
@@ -367,6 +356,16 @@ void WebFormPeer::SetMenu(TMenuBarPeer* menu) {
 }
 
 }  // namespace
+
+// A word at a time (four stores of a byte each cost four times as much).
+void ToCanvasBytes(unsigned char* p, std::size_t pixels) {
+  for (unsigned char* const end = p + pixels * 4; p < end; p += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    word = (word & 0x0000FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16 | 0xFF000000u;
+    std::memcpy(p, &word, 4);
+  }
+}
 
 std::unique_ptr<TFormPeer> CreateWebForm(TFormEvents& events) { return std::make_unique<WebFormPeer>(events); }
 std::unique_ptr<TButtonPeer> CreateWebButton(TButtonEvents& events) { return std::make_unique<WebButtonPeer>(events); }

@@ -4,6 +4,7 @@
 // and carried inside the page.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "toolkit/backend.h"
@@ -42,3 +43,6 @@ std::unique_ptr<TMenuBarPeer> CreateWebMenuBar();
 // Tells the form of `form` (a peer made here) that its window became active again, or stopped
 // being it. The page has one window, which only a dialog over it deactivates.
 void ReportActivation(TFormPeer& form, bool active);
+// `pixels` 0xFFRRGGBB words (B, G, R, X bytes) at `p` made R, G, B, A, as the canvas takes them;
+// the same exchange makes the canvas' R, G, B, A bytes (A 255) the toolkit's words.
+void ToCanvasBytes(unsigned char* p, std::size_t pixels);

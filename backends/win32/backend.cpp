@@ -64,6 +64,9 @@ class Win32Backend : public TBackend {
   int ControlPixelsPerInch() const override { return ScreenPixelsPerInch(); }
 
   TSize ScreenSize() const override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+  bool DecodePicture(std::span<const unsigned char> jpeg, TRgbImage& image, std::string& error) const override {
+    return DecodeJpegPicture(jpeg, image, error);
+  }
 
   // GDI's text extent is as high as the font's cell, whatever the text.
   int LineHeight(const TFont& font) const override {

@@ -4,16 +4,19 @@ state) and from its screenshots (the client area as painted in memory). It plays
 tests/scenarios.py, and shows the window as designed, the dealt picture in the gap."""
 import json
 import os
+import queue
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'x11'))
 import scenarios  # noqa: E402
-from deals import GRID_TOP, NOON, board, pictures  # noqa: E402
-from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, cell_box, cell_centre, faked_clock, set_clock  # noqa: E402
+from deals import GRID_TOP, NOON, PITCH, SOLVED_DEAL, board, pictures  # noqa: E402
+from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, TILE, Idle, cell_box, cell_centre, faked_clock, set_clock  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_HEADLESS']
 PICTURES = pictures()
@@ -34,6 +37,29 @@ class Headless:
         self.process = subprocess.Popen([BINARY], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=self.log, text=True, encoding='utf-8')
         self.shot = tempfile.NamedTemporaryFile(suffix='.ppm', delete=False).name
+        # Its answers, a line at a time ('' at the end), read on a thread of their own: a command
+        # that is never answered fails at once, not when the suite times out.
+        self.answers = queue.Queue()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for answer in self.process.stdout:
+            self.answers.put(answer)
+        self.answers.put('')
+
+    def answer(self, line, timeout=30.0):
+        """The next answer, for the command `line`: it fails once the program has sat idle without
+        one (it waits for input, and will answer nothing more), or after `timeout` seconds."""
+        idle = Idle(lambda: [self.process.pid], 'zorvanka-headless', seconds=2)
+        end = time.monotonic() + timeout
+        while True:
+            try:
+                return self.answers.get(timeout=0.05)
+            except queue.Empty:
+                stopped = idle.idle()
+                if stopped or time.monotonic() > end:
+                    raise AssertionError(self.explain(f'{line}: no answer ({stopped or f"{timeout:.0f} s"})'))
 
     def command(self, line):
         """Sends one command; its answer (an error answer fails)."""
@@ -42,7 +68,7 @@ class Headless:
             self.process.stdin.flush()
         except BrokenPipeError:
             raise AssertionError(self.explain(f'{line}: the program has ended'))
-        answer = self.process.stdout.readline()
+        answer = self.answer(line)
         if not answer:
             raise AssertionError(self.explain(f'{line}: the program ended without an answer'))
         if answer.startswith('error'):
@@ -86,6 +112,7 @@ class Headless:
             problem = f'the program ended with exit code {self.process.returncode}'
         if problem:
             problem = self.explain(problem)
+        self.reader.join(5)  # the program has ended: its answers end too
         for stream in (self.process.stdin, self.process.stdout):
             try:
                 stream.close()
@@ -258,6 +285,96 @@ class HeadlessWindow(unittest.TestCase):
             with self.assertRaisesRegex(AssertionError, f'{line}: error '):
                 program.command(line)
         self.assertEqual(program.state()['forms'][0]['title'], 'Zorvanka.')
+
+    def test_clicks_at_the_edges(self):
+        """A click on each edge pixel of a tile, and on a corner of each tile beside the gap,
+        reaches that tile: where two tiles share their one overlapping pixel, the later one (to the
+        right, below), which is on top; the tool bar strip's last row, under the first row of tiles,
+        is theirs. A click just inside the gap, a pixel past the tiles round it, reaches no tile
+        (nor the strip below the gap's top); the board's last edges lie outside the client area."""
+        gap = NOON.gap
+        cells = NOON.board.replace('/', ' ').split()
+        def tile_box(cell):
+            left, top = PITCH * (cell % 4), GRID_TOP + PITCH * (cell // 4)
+            return left, top, left + TILE, top + TILE  # right and bottom outside the tile
+        def target(x, y):
+            """What the design puts at (x, y): the topmost tile that shows there, the strip, or None."""
+            hits = [c for c in range(16) if c != gap and tile_box(c)[0] <= x < tile_box(c)[2]
+                    and tile_box(c)[1] <= y < tile_box(c)[3]]
+            return max(hits) if hits else 'strip' if y < STRIP_HEIGHT else None
+        points = set()
+        for cell in range(16):
+            left, top, right, bottom = tile_box(cell)
+            middle_x, middle_y = (left + right) // 2, (top + bottom) // 2
+            points |= {(left, middle_y), (right - 1, middle_y), (middle_x, top), (middle_x, bottom - 1)}
+            if cell in neighbours(gap):
+                points |= {(left, top), (right - 1, top), (left, bottom - 1), (right - 1, bottom - 1)}
+        left, top, right, bottom = tile_box(gap)
+        inside = {(left + 1, (top + bottom) // 2), (right - 2, (top + bottom) // 2),
+                  ((left + right) // 2, STRIP_HEIGHT), ((left + right) // 2, bottom - 2)}
+        self.assertEqual({target(x, y) for x, y in inside}, {None}, 'the design: a pixel inside the gap is no tile\'s')
+        points |= inside
+        points = sorted((x, y) for x, y in points if x < CLIENT_WIDTH and y < CLIENT_HEIGHT)
+        for x, y in points:
+            with self.subTest(x=x, y=y):
+                program = self.start()
+                program.command(f'click {x} {y}')
+                form = program.state()['forms'][0]
+                seen = board([(c['bounds'][0], c['bounds'][1], c['text']) for c in form['children']
+                              if c['kind'] == 'button' and c['visible']], origin=(0, GRID_TOP))
+                focused = [c.get('text', c['kind']) for c in form['children'] if c['focused']]
+                hit = target(x, y)
+                if hit in neighbours(gap):
+                    slid = list(cells)
+                    slid[gap], slid[hit] = slid[hit], '0'
+                    expected = (' / '.join(' '.join(slid[r * 4:r * 4 + 4]) for r in range(4)), [])  # the gap's button hides
+                else:
+                    expected = (NOON.board, [cells[hit] if isinstance(hit, int) else hit or cells[0]])
+                self.assertEqual((seen, focused), expected, f'a click at ({x}, {y}): the design puts '
+                                 + (f'tile {cells[hit]} (cell {hit})' if isinstance(hit, int) else hit or 'no control') + ' there')
+                program.close()
+
+    def test_dialog_clicks_at_the_edges(self):
+        """On the win dialog, a click on each edge pixel of a button (its corners and the middles
+        of its sides) presses it; one a pixel outside any of them presses nothing."""
+        probe = self.start(SOLVED_DEAL)
+        probe.command('click %d %d' % cell_centre(0))
+        buttons = probe.state()['dialog']['buttons']
+        probe.close()
+        for button in buttons:
+            left, top, right, bottom = button['bounds']
+            middle_x, middle_y = (left + right) // 2, (top + bottom) // 2
+            on = [(left, top), (right - 1, top), (left, bottom - 1), (right - 1, bottom - 1),
+                  (left, middle_y), (right - 1, middle_y), (middle_x, top), (middle_x, bottom - 1)]
+            off = [(left - 1, middle_y), (right, middle_y), (middle_x, top - 1), (middle_x, bottom)]
+            for (x, y), presses in [(p, True) for p in on] + [(p, False) for p in off]:
+                if not presses and any(b['bounds'][0] <= x < b['bounds'][2] and b['bounds'][1] <= y < b['bounds'][3]
+                                       for b in buttons):
+                    continue  # the other button's own pixel
+                with self.subTest(button=button['caption'], x=x, y=y):
+                    program = self.start(SOLVED_DEAL)
+                    program.command('click %d %d' % cell_centre(0))
+                    program.command(f'click {x} {y}')
+                    if button['caption'] == 'No' and presses:
+                        self.assertEqual(program.process.wait(5), 0, program.explain(f'a click at ({x}, {y}) on No'))
+                        continue
+                    dialog = program.state()['dialog']
+                    if presses:  # Yes: a new deal, the dialog gone
+                        self.assertIsNone(dialog, f'a click at ({x}, {y}), on Yes, left the dialog open')
+                    else:
+                        self.assertIsNotNone(dialog, f'a click at ({x}, {y}), outside {button["caption"]}, answered it')
+                    program.close()
+
+
+# The tool bar strip's height: its last row lies under the first row of tiles.
+STRIP_HEIGHT = 25
+
+
+def neighbours(cell):
+    """The cells next to `cell` in its row and column."""
+    row, column = divmod(cell, 4)
+    return {r * 4 + c for r, c in ((row - 1, column), (row + 1, column), (row, column - 1), (row, column + 1))
+            if 0 <= r < 4 and 0 <= c < 4}
 
 
 scenarios.add_tests(HeadlessWindow, HeadlessPlayer)

@@ -8,6 +8,7 @@ learns where its windows are)."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -18,7 +19,7 @@ sys.path[:0] = [os.path.join(os.path.dirname(__file__), '..', 'x11'), os.path.jo
 import atspi_view  # noqa: E402
 import scenarios  # noqa: E402
 from deals import NOON, SOLVED_DEAL, parse_ppm, pictures  # noqa: E402
-from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, MARKER, MENU_ENTRIES, MENU_ENTRY_HEIGHT, Program, XSession,  # noqa: E402
+from xsession import (CLIENT_HEIGHT, CLIENT_WIDTH, MARKER, MENU_ENTRIES, MENU_ENTRY_HEIGHT, Idle, Program, XSession,  # noqa: E402
                       cell_box, cell_centre, end_marked, run, shows_picture, start_session_bus, start_xvfb, stop)
 
 BINARY = os.environ['ZORVANKA_BINARY']
@@ -141,6 +142,14 @@ class Wayland(unittest.TestCase):
     def start(self, clock=NOON, session=None, extra_env=None):
         game = Program(session or self.session, BINARY, clock, extra_env)
         self.addCleanup(game.close)
+        # Its window first, on weston's screen: a program that ends, or sits idle without one (its
+        # platform's plugins not loaded, say), fails at once, saying so.
+        def shown():
+            if game.process.poll() is not None:
+                raise AssertionError(game.explain(f'zorvanka ended early with exit code {game.process.returncode}'))
+            return game.session.frame(game, 'Zorvanka.')
+        game.session.wait_for(shown, lambda: game.explain('weston shows no window "Zorvanka."'), timeout=60,
+                              idle=Idle(lambda: [game.process.pid], 'zorvanka'))
         app = atspi_view.application(pyatspi, game.session, game)
         window = atspi_view.window(pyatspi, game.session, game, app, 'Zorvanka.')
         # Qt on its Wayland platform, not on an X server (there is none in its session, nor XWayland).
@@ -260,6 +269,37 @@ class Wayland(unittest.TestCase):
         self.assertEqual(self.board(window), NOON.board)
         self.assertEqual(atspi_view.tile(pyatspi, window, '4').queryComponent().getExtents(pyatspi.WINDOW_COORDS).width, 105)
         self.assertEqual(game.output(), '', 'stderr')
+
+    def win(self, game, window):
+        """Wins on the solved deal (a click on tile 1) and waits for the win dialog to show."""
+        self.click_button(game, window, 'Zorvanka.', '1')
+        game.session.wait_for(lambda: game.session.frame(game, 'Zorvanka'), lambda: game.explain('no win dialog opened'))
+
+    def test_end_signals_with_and_without_the_dialog(self):
+        """SIGTERM, SIGINT and SIGHUP end the program with exit code 0, with the win dialog up as
+        with the main window alone."""
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            for dialog in (False, True):
+                with self.subTest(signal=sig.name, dialog=dialog):
+                    game, app, window = self.start(SOLVED_DEAL)
+                    if dialog:
+                        self.win(game, window)
+                    game.process.send_signal(sig)
+                    game.wait_exit(0, timeout=10)
+
+    def test_the_compositor_gone(self):
+        """When the compositor goes away under the game, the program ends at once with exit code
+        1 and does not crash: with the main window alone and with the win dialog up."""
+        for dialog in (False, True):
+            with self.subTest(dialog=dialog):
+                session = WaylandSession(bus_address=self.session.bus_address)
+                self.addCleanup(session.close)
+                game, app, window = self.start(SOLVED_DEAL, session)
+                if dialog:
+                    self.win(game, window)
+                session.weston.kill()
+                session.weston.wait()
+                game.wait_exit(1, timeout=10)
 
 
 class WaylandPlayer(scenarios.Player):

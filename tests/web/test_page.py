@@ -5,12 +5,16 @@ chromium (the default), firefox or webkit (see browser.py); each test class runs
 that can run it, and says why where one cannot."""
 import base64
 import functools
+import hashlib
 import http.server
 import io
+import math
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -427,6 +431,84 @@ class TouchTest(PageCase):
         self.browser.tap_at(*self.run_js(CENTRE, '.zv-client > button.zv-button', 6))
         self.wait(lambda: self.board() != deals.MIDNIGHT.board, 'the move after a tap on cell 6')
         self.assertBoard('4 6 2 8 / 1 5 0 7 / 9 10 11 3 / 13 14 15 12')
+
+
+# Records each WebAssembly module the page instantiates in window.zvInstantiated: 'decoder' (the
+# page's own JPEG decoder, which exports decode) or 'program'.
+INSTANTIATIONS = """
+window.zvInstantiated = [];
+const instantiate = WebAssembly.instantiateStreaming;
+WebAssembly.instantiateStreaming = function (...args) {
+  return instantiate.apply(this, args).then((result) => {
+    window.zvInstantiated.push('decode' in result.instance.exports ? 'decoder' : 'program');
+    return result;
+  });
+};
+"""
+# The digest of the pixels libjpeg-turbo decodes from the page's check of the browser's decoder.
+REFERENCE = re.compile(r'(const ZV_PROBE = Object\.freeze\(\{[^}]*"rgba":")([0-9a-f]{8})(")')
+
+
+def wrong_reference(page):
+    """The text of a page (the one page, the site's) whose check of the browser's decoder expects
+    other pixels than the browser gives, its policy's hash of its script made anew: the page as it
+    is in a browser whose decoder does not give libjpeg-turbo's pixels."""
+    found = REFERENCE.search(page)
+    if not found:
+        raise AssertionError('the page carries no reference for its check of the browser\'s decoder')
+    def digest(script):
+        return "'sha256-" + base64.b64encode(hashlib.sha256(script.encode('utf-8')).digest()).decode('ascii') + "'"
+    script = page[page.index('<script>') + len('<script>'):page.index('</script>')]
+    wrong = page[:found.start(2)] + '%08x' % (int(found.group(2), 16) ^ 1) + page[found.end(2):]
+    changed = wrong[wrong.index('<script>') + len('<script>'):wrong.index('</script>')]
+    if wrong.count(digest(script)) != 1:
+        raise AssertionError('the page\'s policy does not name its script\'s hash once')
+    return wrong.replace(digest(script), digest(changed))
+
+
+@engines()
+class DecoderTest(PageCase):
+    def shows_every_picture(self, page, decoders):
+        """Each of the seven pictures, whole behind the win dialog, is libjpeg-turbo's decoding of
+        it (djpeg, accurate integer inverse DCT) byte for byte; the page instantiated the modules
+        `decoders` to show it."""
+        recorder = self.browser.preload(INSTANTIATIONS)
+        self.addCleanup(self.browser.unpreload, recorder)
+        pictures = deals.pictures()
+        for index in range(7):
+            with self.subTest(picture=index + 1):
+                self.open(deals.SOLVED_DEAL, index, url='file://' + self.browser.page(page))
+                self.click_tile(0)
+                self.wait(self.dialog, 'the win dialog after a click on the solved board')
+                shown = self.pixels(0, 24, 416, 416)
+                wrong = sum(a != b for row, want in zip(shown, pictures[index]) for a, b in zip(row, want[:416]))
+                self.assertEqual((len(shown), wrong), (416, 0),
+                                 'pixels of picture%d.jpg not libjpeg-turbo\'s (of 416 x 416)' % (index + 1))
+                self.assertEqual(self.run_js('return window.zvInstantiated'), decoders)
+
+    def test_browser_decodes(self):
+        """The browser's decoder passes the page's check: the page shows the pictures it decodes,
+        and its own decoder is never instantiated."""
+        self.shows_every_picture(PAGE, ['program'])
+
+    def test_own_decoder_where_the_check_fails(self):
+        """Where the browser's decoder fails the check (here: the check expecting other pixels),
+        the page's own libjpeg-turbo decodes the pictures, carried in the page: the same pixels,
+        and still no request."""
+        folder = tempfile.mkdtemp(prefix='zv-decoder-')
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        page = os.path.join(folder, os.path.basename(PAGE))
+        with open(PAGE, encoding='utf-8') as f:
+            text = f.read()
+        with open(page, 'w', encoding='utf-8', newline='\n') as f:
+            f.write(wrong_reference(text))
+        self.browser.requests()
+        self.shows_every_picture(page, ['program', 'decoder'])
+        asked = self.browser.requests()
+        if asked is not None:  # what the browser itself reports asking for, where it can
+            shown = 'file://' + self.browser.page(page)
+            self.assertEqual([u for u in asked if u.split(':')[0] in ('http', 'https', 'file', 'ws') and u != shown], [],
+                             'the page asked for more than itself')
 
 
 @engines()
@@ -974,6 +1056,22 @@ class ContrastTest(PageCase):
         picture; the focused tile has a ring; the strip, the frame, the open menu and the dialog
         are in the system's colours."""
         self.open()
+        self.check_board_in_theme()
+        self.click('.zv-menubar > .zv-menuitem')
+        self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, {'.zv-menu:not([hidden])': ['Canvas', 'CanvasText'],
+                                                             '.zv-menuitem.zv-open': ['Highlight', 'HighlightText']}), [])
+        self.click('.zv-menubar > .zv-menuitem')
+        self.win()
+        self.check_dialog_in_theme()
+
+    def check_dialog_in_theme(self):
+        self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, {
+            'dialog.zv-dialog': ['Canvas', 'CanvasText'], 'dialog .zv-titlebar': ['Highlight', 'HighlightText'],
+            'dialog .zv-dialog-button:not(.zv-default)': ['ButtonFace', 'ButtonText'], 'dialog .zv-text': [None, 'CanvasText']}), [])
+
+    def check_board_in_theme(self):
+        """The board of the midnight deal, its first tile focused, in the theme's colours as
+        test_contrast_theme has them."""
         colours = self.run_js(SYSTEM_COLOURS)
         solid = lambda name: [round(c * colours[name][3] + b * (1 - colours[name][3]))  # noqa: E731
                               for c, b in zip(colours[name][:3], colours['ButtonFace'][:3])]
@@ -1009,19 +1107,181 @@ class ContrastTest(PageCase):
                  '.zv-menubar': ['Canvas', 'CanvasText'], '.zv-window .zv-box': ['ButtonFace', 'ButtonText'],
                  '.zv-client > button.zv-button': ['ButtonFace', 'ButtonText']}
         self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, frame), [])
-        self.click('.zv-menubar > .zv-menuitem')
-        self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, {'.zv-menu:not([hidden])': ['Canvas', 'CanvasText'],
-                                                             '.zv-menuitem.zv-open': ['Highlight', 'HighlightText']}), [])
-        self.click('.zv-menubar > .zv-menuitem')
-        self.win()
-        self.assertEqual(self.run_js(NOT_IN_SYSTEM_COLOURS, {
-            'dialog.zv-dialog': ['Canvas', 'CanvasText'], 'dialog .zv-titlebar': ['Highlight', 'HighlightText'],
-            'dialog .zv-dialog-button:not(.zv-default)': ['ButtonFace', 'ButtonText'], 'dialog .zv-text': [None, 'CanvasText']}), [])
 
 
 @engines('chromium', 'firefox')
 class LightContrastTest(ContrastTest):
     options = {'contrast': 'light'}
+
+
+# The client area's canvas whole: [width, height, its RGBA bytes as base64].
+CANVAS_WHOLE = """
+const c = document.querySelector('.zv-surface'), data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+let text = '';
+for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode(...data.subarray(i, i + 8192));
+return [c.width, c.height, btoa(text)];
+"""
+# A checksum of the client area's canvas once it has stayed the same over two frames: the page has
+# painted what it had to.
+CANVAS_SETTLED = """
+const surface = document.querySelector('.zv-surface');
+const sum = () => surface.getContext('2d').getImageData(0, 0, surface.width, surface.height).data.reduce((s, v) => (s * 31 + v) >>> 0, 0);
+const frames = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+for (let last = sum(); ; ) {
+  await frames();
+  const now = sum();
+  if (now === last) return now;
+  last = now;
+}
+"""
+# Puts `arguments` (CANVAS_WHOLE's answer) into the client area's canvas, where the program's own
+# painting would go; answers CANVAS_SETTLED's checksum, or null where the sizes differ.
+CANVAS_PUT = """
+const [w, h, text] = arguments, canvas = document.querySelector('.zv-surface');
+if (canvas.width !== w || canvas.height !== h) return null;
+canvas.getContext('2d').putImageData(new ImageData(Uint8ClampedArray.from(atob(text), (ch) => ch.charCodeAt(0)), w, h), 0, 0);
+""" + CANVAS_SETTLED
+
+
+@engines('chromium', 'firefox')
+class CornerTest(PageCase):
+    """Where the tiles' rounded corners meet over the picture (where four tiles meet, along the
+    board's edges and at its corners), from screenshots at the device's pixels."""
+    screen = ContrastTest.screen
+
+    def test_corners_show_the_picture(self):
+        """Behind every tile's rounded corners the picture shows pixel for pixel as the whole
+        picture would: the board on the screen is as it is with the canvas' squares under the
+        corners (a side of the tiles' corner radius) taken from the whole picture, as the program
+        draws it for the win. (Only those squares: an engine blends a corner's pixels with the
+        canvas' pixels next to them too, under the tile.)"""
+        self.win()
+        self.run_js('return (async () => {%s})();' % CANVAS_SETTLED)
+        whole = self.run_js(CANVAS_WHOLE)
+        self.open(deals.SOLVED_DEAL)
+        self.run_js('return (async () => {%s})();' % CANVAS_SETTLED)
+        width, height, drawn = self.run_js(CANVAS_WHOLE)
+        self.assertEqual([width, height], whole[:2], 'the canvas of the win and of the board differ in size')
+        d = width / 416
+        radius = self.run_js('return parseFloat(getComputedStyle(%s[0]).borderTopLeftRadius);' % TILES)
+        self.assertGreater(radius, 0, 'the tiles have no rounded corners')
+        tiles = self.run_js("return %s.filter((b) => b.checkVisibility())"
+                            ".map((b) => [b.offsetLeft, b.offsetTop, b.offsetWidth, b.offsetHeight]);" % TILES)
+        self.assertEqual(len(tiles), 15)
+        corners = set()  # the canvas' device pixels under the tiles' corners
+        for left, top, w, h in tiles:
+            for x0 in (left, left + w - radius):
+                for y0 in (top, top + h - radius):
+                    corners.update((x, y) for x in range(math.floor(x0 * d), min(width, math.ceil((x0 + radius) * d)))
+                                   for y in range(math.floor(y0 * d), min(height, math.ceil((y0 + radius) * d))))
+        under = bytearray(base64.b64decode(drawn))
+        picture = base64.b64decode(whole[2])
+        for x, y in corners:
+            at = (y * width + x) * 4
+            under[at:at + 4] = picture[at:at + 4]
+        left, top = self.run_js("const r = document.querySelector('.zv-client').getBoundingClientRect(); return [r.left, r.top];")
+        board = [left, top + 24, 416, 416]
+        shown = self.settled_screen(board)
+        self.assertIsNotNone(self.run_js('return (async () => {%s})();' % CANVAS_PUT,
+                                         width, height, base64.b64encode(under).decode('ascii')))
+        expected = self.settled_screen(board)
+        # The program has not painted the canvas meanwhile.
+        self.assertEqual(base64.b64decode(self.run_js(CANVAS_WHOLE)[2]), under, 'the program painted the canvas during the check')
+        s = len(shown[0]) / 416  # the screenshot's device pixels a CSS pixel
+        wrong = sorted({(math.floor(x / s), math.floor(y / s)) for y, row in enumerate(shown) for x, p in enumerate(row)
+                        if p != expected[y][x]})
+        worst = max((distance(p, expected[y][x]) for y, row in enumerate(shown) for x, p in enumerate(row)), default=0)
+        self.assertEqual(wrong[:12], [], '%d CSS pixels of the board (from its top left corner) show other than the '
+                         'whole picture would behind the tiles\' corners (by %d at most)' % (len(wrong), worst))
+
+    def settled_screen(self, part):
+        """screen() of `part` once two in a row agree: Chromium's first after a canvas was read
+        back may blend it with what lies over it a little otherwise (by 2 of 255, here where four
+        rounded corners meet)."""
+        shots = [self.screen(*part)]
+        while len(shots) < 2 or shots[-1] != shots[-2]:
+            self.assertLess(len(shots), 8, 'the screen does not settle')
+            shots.append(self.screen(*part))
+        return shots[-1]
+
+
+@engines('chromium', 'firefox')
+class ScaledCornerTest(CornerTest):
+    scale = 1.5
+
+
+# The system changing under an open page, in Chromium alone: its DevTools protocol changes the
+# media the page sees (Emulation.setEmulatedMedia, touch emulation) in a visit, where Firefox reads
+# its colours and pointer from settings at its start (WebDriver BiDi emulates no media feature)
+# and WebKitGTK from the machine.
+@engines('chromium')
+class ThemeChangeTest(ContrastTest):
+    """A contrast theme whose scheme turns from dark to light and back while forced colours stay
+    on, as a desktop's does when its user picks another contrast theme."""
+    test_contrast_theme = None
+
+    def scheme(self, scheme):
+        self.browser.driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': [
+            {'name': 'forced-colors', 'value': 'active'}, {'name': 'prefers-color-scheme', 'value': scheme}]})
+
+    def test_scheme_changed_under_forced_colours(self):
+        """After each change the page is drawn in the new theme's colours as if it had opened in
+        it: the strip, which the program paints, in the new ButtonFace too, within a second or two."""
+        self.open()
+        self.check_board_in_theme()
+        try:
+            for scheme in ('light', 'dark'):
+                with self.subTest(scheme=scheme):
+                    before = self.run_js(SYSTEM_COLOURS)['ButtonFace']
+                    self.scheme(scheme)
+                    face = self.wait(lambda: (lambda f: f != before and f)(self.run_js(SYSTEM_COLOURS)['ButtonFace']),
+                                     'ButtonFace to change with the %s scheme' % scheme)
+                    client = self.run_js("const r = document.querySelector('.zv-client').getBoundingClientRect();"
+                                         "return [r.left, r.top];")
+                    end = time.monotonic() + 3
+                    while True:
+                        strip = {p for row in self.screen(client[0] + 100, client[1] + 8, 200, 10) for p in row}
+                        wrong = {p for p in strip if distance(p, face) > 3}
+                        if not wrong or time.monotonic() > end:
+                            break
+                        time.sleep(0.05)
+                    self.assertEqual(wrong, set(), 'the strip is not the %s scheme\'s ButtonFace %s' % (scheme, face[:3]))
+                    self.check_board_in_theme()
+        finally:
+            self.scheme('dark')
+
+
+@engines('chromium')
+class PointerChangeTest(PageCase):
+    def test_pointer_changed_alone(self):
+        """A mouse that gives way to a finger and back, the screen as it was (no resize): with the
+        finger the window grows to as large as fits and stands in the middle of the screen, with
+        the mouse it is back at its designed size at the top; each time at once, its canvas at the
+        device's pixels for the size shown and the picture drawn anew at them."""
+        self.win()  # the whole picture shows
+        self.run_js("window.zvResized = 0; addEventListener('resize', () => window.zvResized++);")
+        across, down = self.run_js('return [document.documentElement.clientWidth, innerHeight];')
+        fits = min(across / FingerTest.DESIGNED[0], down / FingerTest.DESIGNED[1])
+        self.assertGreater(fits, 1.05, 'the screen is too small for the window to grow on it')
+        touch = lambda on: self.browser.driver.execute_cdp_cmd(  # noqa: E731
+            'Emulation.setTouchEmulationEnabled', {'enabled': on, 'maxTouchPoints': 1})
+        try:
+            for finger in (True, False, True, False):
+                with self.subTest(pointer='a finger' if finger else 'a mouse'):
+                    touch(finger)
+                    self.assertEqual(self.run_js("return matchMedia('(pointer: coarse)').matches"), finger)
+                    scale = fits if finger else 1
+                    shown = self.wait_drawn(scale)
+                    self.assertAlmostEqual(shown[0], 416 * scale, delta=0.05)
+                    top, bottom = self.run_js("const r = document.querySelector('.zv-window').getBoundingClientRect();"
+                                              "return [r.top, innerHeight - r.bottom];")
+                    if finger:
+                        self.assertAlmostEqual(top, bottom, delta=1, msg='the window is not in the middle down')
+                    else:
+                        self.assertAlmostEqual(top, 24, delta=0.5, msg='the window is not at the top')
+        finally:
+            touch(False)
+        self.assertEqual(self.run_js('return window.zvResized'), 0, 'the screen was resized: the pointer did not change alone')
 
 
 @engines()

@@ -3,6 +3,7 @@ service worker's list, the policy), Chromium's installability check, play offlin
 visit (the network off, the server stopped; a reload, a new tab), and a new build that replaces
 the whole cached set at once on a later visit, never mixed with the old one. ZORVANKA_ENGINE
 names the browser, as in test_page.py."""
+import base64
 import glob
 import http.server
 import json
@@ -12,6 +13,7 @@ import socket
 import struct
 import sys
 import tarfile
+import tempfile
 import threading
 import time
 import unittest
@@ -22,7 +24,8 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import ENGINES, REFUSED  # noqa: E402
-from test_page import CENTRE, READ_BOARD, TILES  # noqa: E402
+import deals  # noqa: E402
+from test_page import CENTRE, READ_BOARD, READ_PIXELS, TILES, wrong_reference  # noqa: E402
 
 SITE = os.path.abspath(os.environ.get('ZORVANKA_SITE', 'site'))
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
@@ -83,6 +86,20 @@ const worker = registration.active;
 while (worker.state === 'activating') await new Promise((done) => worker.addEventListener('statechange', done, {once: true}));
 return worker.state;
 """
+
+
+def two_builds(worker_more=''):
+    """The site's files (the first build, A) and a second build (B) made from them: another page
+    (marked zv-test-build), another module (a custom section of its own), sealed anew with the
+    site's worker and `worker_more` after its source."""
+    a = site_files(SITE)
+    with open(os.path.join(SOURCE, 'backends', 'web', 'site', 'sw.js')) as f:
+        worker = f.read()
+    b = {name: data for name, data in a.items() if name != make_site.WORKER}
+    b['index.html'] = b['index.html'].replace(b'<head>', b'<head>\n<meta name="zv-test-build" content="B">', 1)
+    payload = bytes([len(b'zorvanka-test')]) + b'zorvanka-test' + b'B'
+    b['zorvanka.wasm'] += b'\x00' + bytes([len(payload)]) + payload
+    return a, make_site.seal(b, worker + worker_more)
 
 
 def async_script(body):
@@ -396,6 +413,25 @@ class SiteCase(unittest.TestCase):
     def state(self, names):
         return self.run_js(async_script(WORKER_STATE), names)
 
+    def builds(self, server, builds):
+        """expect(build, kept, what) for the builds {name: files} published at `server`: the page
+        shown and every file it gets are of the build named `build`, and the caches kept are
+        those of the builds named in `kept`, each holding every file."""
+        digests = {build: worker_site(files[make_site.WORKER]) for build, files in builds.items()}
+        names = sorted(next(iter(digests.values()))['files'])
+        cache = {build: 'zorvanka %s %s' % (server.base, digests[build]['build']) for build in digests}
+
+        def expect(build, kept, what):
+            shown = self.state(names)
+            self.assertEqual(shown['page'], build, '%s: the page shown' % what)
+            self.assertEqual(sorted(shown['caches']), sorted(cache[k] for k in kept), '%s: the caches kept' % what)
+            self.assertEqual([k for k, held in shown['kept'].items() if held != names], [],
+                             '%s: caches that do not hold every file' % what)
+            wrong = [name for name in names if shown['files'][name] != digests[build]['files'][name]]
+            self.assertEqual(wrong, [], '%s: files not of build %s' % (what, build))
+        expect.cache, expect.names = cache, names
+        return expect
+
 
 @engines('chromium')
 class InstallTest(SiteCase):
@@ -427,8 +463,9 @@ class PolicyTest(SiteCase):
 @engines()
 class OfflineTest(SiteCase):
     def test_offline(self):
-        """After a first visit, with the network off and with the server stopped, a reload and a
-        new tab show the board and play, all from the kept set: nothing reaches the server."""
+        """After a first visit, with the network off and with the server stopped, a reload, a
+        new tab and a shared link (an address with a query, which only the page reads) show the
+        board and play, all from the kept set: nothing reaches the server."""
         with Server(SITE) as server:
             self.visit(server)
             names = sorted(worker_site(site_files(SITE)[make_site.WORKER])['files'])
@@ -436,7 +473,7 @@ class OfflineTest(SiteCase):
             self.assertEqual(kept['files'], worker_site(site_files(SITE)[make_site.WORKER])['files'])
             self.assertEqual(list(kept['kept'].values()), [names], 'the one cache does not hold every file')
             for condition in ('the network off', 'the server stopped'):
-                for way in ('reload', 'new tab'):
+                for way in ('reload', 'new tab', 'shared link'):
                     with self.subTest(condition=condition, way=way):
                         if condition == 'the network off' and not self.browser.set_offline(False):
                             self.skipTest('%s has no way to turn the network off under its driver' % ENGINE)
@@ -449,6 +486,8 @@ class OfflineTest(SiteCase):
                         asked = len(server.requests)
                         if way == 'reload':
                             self.browser.reload()
+                        elif way == 'shared link':
+                            self.browser.goto(server.base + 'index.html?from=a-friend#board')
                         else:
                             self.browser.goto(server.base)
                         self.plays('after a %s with %s' % (way, condition))
@@ -473,19 +512,8 @@ class UpdateTest(SiteCase):
         is open (or reloaded) every file it gets is the first build's, even when the server holds
         the second build's worker beside the first build's files (an upload halfway: that install
         fails); on a later visit every file is the second build's, and only its cache is kept."""
-        import tempfile
-        a = site_files(SITE)
-        with open(os.path.join(SOURCE, 'backends', 'web', 'site', 'sw.js')) as f:
-            worker = f.read()
-        # The second build: another page (marked), another module (a custom section of its own).
-        b = {name: data for name, data in a.items() if name != make_site.WORKER}
-        b['index.html'] = b['index.html'].replace(b'<head>', b'<head>\n<meta name="zv-test-build" content="B">', 1)
-        payload = bytes([len(b'zorvanka-test')]) + b'zorvanka-test' + b'B'
-        b['zorvanka.wasm'] += b'\x00' + bytes([len(payload)]) + payload
-        b = make_site.seal(b, worker)
+        a, b = two_builds()
         halfway = dict(a, **{make_site.WORKER: b[make_site.WORKER]})
-        digests = {build: worker_site(files[make_site.WORKER]) for build, files in (('A', a), ('B', b))}
-        names = sorted(digests['A']['files'])
         with tempfile.TemporaryDirectory(prefix='zv-site-') as tmp:
             folders = {}
             for build, files in (('A', a), ('B', b), ('halfway', halfway)):
@@ -494,17 +522,7 @@ class UpdateTest(SiteCase):
             server = Server(folders['A'])
             with server:
                 self.visit(server)
-            cache = {build: 'zorvanka %s %s' % (server.base, digests[build]['build']) for build in digests}
-
-            def expect(build, kept, what):
-                """The page and every file it gets are of `build`, and the caches those of `kept`."""
-                shown = self.state(names)
-                self.assertEqual(shown['page'], build, '%s: the page shown' % what)
-                self.assertEqual(sorted(shown['caches']), sorted(cache[k] for k in kept), '%s: the caches kept' % what)
-                self.assertEqual([k for k, held in shown['kept'].items() if held != names], [],
-                                 '%s: caches that do not hold every file' % what)
-                wrong = [name for name in names if shown['files'][name] != digests[build]['files'][name]]
-                self.assertEqual(wrong, [], '%s: files not of build %s' % (what, build))
+            expect = self.builds(server, {'A': a, 'B': b})
 
             # Halfway, the new worker fails its install and leaves no cache; whole, it waits, its set kept.
             for published, outcome, kept in (('halfway', 'redundant', 'A'), ('B', 'installed', 'AB')):
@@ -535,10 +553,131 @@ class UpdateTest(SiteCase):
                         time.sleep(0.5)
                     self.assertEqual(build, 'B', 'the page of a visit once the first build\'s page is gone')
                     self.plays('on the later visit')
-                    self.wait(lambda: self.state(names)['caches'] == [cache['B']], 'the first build\'s cache gone')
+                    self.wait(lambda: self.state(expect.names)['caches'] == [expect.cache['B']], 'the first build\'s cache gone')
                     expect('B', 'B', 'the later visit')
                 self.browser.reload()
                 self.plays('the second build, reloaded with the server stopped')
+
+
+# What the second build's worker of NavigationTest has beyond the site's: a page's word makes it
+# take over at once (a seam of that test's own build), as it would by itself once no page of the
+# first build were open, while one is.
+TAKE_OVER = """
+self.addEventListener('message', (e) => {
+  if (e.data === 'zv-test: take over') self.skipWaiting();
+});
+"""
+# The waiting worker told to take over; answers once it controls the page (or why not).
+TAKE_OVER_NOW = """
+const registration = await navigator.serviceWorker.getRegistration();
+if (!registration || !registration.waiting) return 'no worker waiting';
+const changed = new Promise((done) => navigator.serviceWorker.addEventListener('controllerchange', done, {once: true}));
+registration.waiting.postMessage('zv-test: take over');
+return Promise.race([changed.then(() => 'taken over'), new Promise((done) => setTimeout(done, 10000, 'no takeover within 10 s'))]);
+"""
+# A link to the site's folder on the page, over its corner (for a real click), and the page marked
+# as the one left.
+LINK = """
+const link = document.createElement('a');
+link.href = './';
+link.textContent = 'Zorvanka';
+link.style.cssText = 'position: fixed; left: 0; top: 0; z-index: 100; width: 60px; height: 16px; background: #fff;';
+document.body.append(link);
+window.zvLeft = true;
+"""
+
+
+@engines()
+class NavigationTest(SiteCase):
+    def navigate(self, way, server):
+        """A new document of the site in the tab driven: in a new tab, by a reload or by a real
+        click on a link; once it has loaded."""
+        if way == 'a new tab':
+            self.browser.new_tab()
+            self.browser.goto(server.base)
+        elif way == 'a reload':
+            self.run_js('window.zvLeft = true;')
+            self.browser.reload()
+        else:
+            self.run_js(LINK)
+            self.browser.click_at(20, 8)
+        self.wait(lambda: self.run_js('return !window.zvLeft && ' + BUILT[len('return '):]), 'the page after %s' % way)
+
+    def test_each_page_tied_to_its_build(self):
+        """A page that a new tab, a reload or a link opens has every file from its own build: the
+        first build's while the second build's worker waits; after the second has taken over while
+        a page of the first is open (made to take over then, on the test's word), that page's
+        files are still the first build's, and every page opened after it is the second build's,
+        its files all of the second; the first build's cache is kept while a page of it is open."""
+        a, b = two_builds(TAKE_OVER)
+        with tempfile.TemporaryDirectory(prefix='zv-site-') as tmp:
+            folders = {'A': os.path.join(tmp, 'A'), 'B': os.path.join(tmp, 'B')}
+            make_site.write(folders['A'], a)
+            make_site.write(folders['B'], b)
+            server = Server(folders['A'])
+            with server:
+                self.visit(server)
+                expect = self.builds(server, {'A': a, 'B': b})
+                # The second build published; the first visit's page has no worker, the page that
+                # follows it has the first build's.
+                server.folder = folders['B']
+                self.browser.reload()
+                self.plays('reloaded')
+                self.assertEqual(self.run_js(async_script(UPDATE)), 'installed', 'the second build\'s worker')
+                for build, ways in (('A', ('a new tab', 'a reload', 'a link')), ('B', ('a new tab', 'a reload', 'a link'))):
+                    if build == 'B':
+                        with self.subTest(takeover='while a page of the first build is open'):
+                            self.assertEqual(self.run_js(async_script(TAKE_OVER_NOW)), 'taken over')
+                            expect('A', 'AB', 'the first build\'s page after the second took over')
+                            self.plays('on the first build\'s page after the second took over')
+                    for way in ways:
+                        with self.subTest(build=build, way=way):
+                            self.navigate(way, server)
+                            self.plays('after %s' % way)
+                            expect(build, 'AB', '%s %s' % (way, 'while the second build waits' if build == 'A'
+                                                           else 'after the second build took over'))
+
+
+@engines()
+class OwnDecoderTest(SiteCase):
+    def gap_picture(self):
+        """The index of the picture the gap shows, pixel for pixel as libjpeg-turbo decodes it
+        (its square's inside, at the device's pixels: 1 here), or None."""
+        gap = (set(range(16)) - set(self.cells())).pop()
+        left, top = 104 * (gap % 4) + 1, 24 + 104 * (gap // 4) + 1
+        w, h, data = self.run_js(READ_PIXELS, left, top, 103, 103)
+        raw = base64.b64decode(data)
+        shown = [[tuple(raw[(y * w + x) * 4:(y * w + x) * 4 + 3]) for x in range(w)] for y in range(h)]
+        for index, picture in enumerate(deals.pictures()):
+            if shown == [row[left:left + 103] for row in picture[top - 24:top - 24 + 103]]:
+                return index
+        return None
+
+    def test_own_decoder_offline(self):
+        """Where the browser's decoder fails the page's check (here: the check expecting other
+        pixels), the page fetches the site's own decoder before its board, which shows libjpeg-
+        turbo's pixels of the picture dealt; after the first visit, with the server stopped, a
+        reload does so again from the kept set."""
+        files = {name: data for name, data in site_files(SITE).items() if name != make_site.WORKER}
+        files['index.html'] = wrong_reference(files['index.html'].decode('utf-8')).encode('utf-8')
+        with open(os.path.join(SOURCE, 'backends', 'web', 'site', 'sw.js')) as f:
+            files = make_site.seal(files, f.read())
+        with tempfile.TemporaryDirectory(prefix='zv-site-') as folder:
+            make_site.write(folder, files)
+            with Server(folder) as server:
+                self.visit(server)
+                decoder = '/' + make_site.DECODER
+                self.assertIn(decoder, server.requests, 'the site\'s own decoder was not fetched')
+                self.assertLess(server.requests.index(decoder), server.requests.index('/' + make_site.WORKER),
+                                'the decoder came only with the service worker\'s set, not for the board')
+                self.assertIsNotNone(self.gap_picture(), 'the gap does not show a picture as libjpeg-turbo decodes it')
+                server.stop()
+                asked = len(server.requests)
+                self.browser.reload()
+                self.plays('reloaded with the server stopped')
+                self.wait(lambda: self.gap_picture() is not None, 'the gap\'s picture, as libjpeg-turbo decodes it, offline')
+                self.assertEqual(server.requests[asked:], [], 'requests reached the server')
+                server.start()
 
 
 def load_tests(loader, standard, pattern):

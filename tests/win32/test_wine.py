@@ -34,8 +34,10 @@ class Wine:
     def __init__(self, session, ppi=96, extra_env=None):
         self.session = session
         self.prefix = tempfile.mkdtemp(prefix='zorvanka-wine-')
-        self.env = dict(session.env, WINEPREFIX=self.prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=',
-                        **(extra_env or {}))
+        # Debian's wineserver keeps its socket in a folder it makes in TMPDIR and leaves there when
+        # it ends: in the prefix, it goes with the prefix.
+        self.env = dict(session.env, WINEPREFIX=self.prefix, TMPDIR=self.prefix, WINEDEBUG='-all',
+                        WINEDLLOVERRIDES='mscoree,mshtml=', **(extra_env or {}))
         subprocess.run(['wineboot', '--init'], env=self.env, check=True, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(['wineserver', '--wait'], env=self.env, timeout=120)

@@ -2,6 +2,7 @@
 player's scenarios (tests/scenarios.py), and what only a window under X11 shows."""
 import os
 import re
+import signal
 import sys
 import time
 import unittest
@@ -10,7 +11,7 @@ sys.path[:0] = [os.path.dirname(__file__), os.path.join(os.path.dirname(__file__
 import atspi_view  # noqa: E402
 import installed  # noqa: E402
 import scenarios  # noqa: E402
-from deals import DAY, MIDNIGHT, NOON, pictures  # noqa: E402
+from deals import DAY, MIDNIGHT, NOON, SOLVED_DEAL, pictures  # noqa: E402
 from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, Game, XSession, cell_box, shows_picture  # noqa: E402
 
 BINARY = os.environ['ZORVANKA_BINARY']
@@ -76,7 +77,12 @@ class RealWindow(unittest.TestCase):
         """Title exactly "Zorvanka.", frame corner at (211, 348), client width 416, neither resizable nor maximisable."""
         game = self.start()
         self.assertEqual(game.title(), 'Zorvanka.')  # Game() checks it too, at once
-        self.assertIn('= "Zorvanka"', game.prop('_NET_WM_ICON_NAME'))  # the task bar's name: the application title
+        # The task bar's name, the application title, read from both properties a task bar may
+        # take it from (the EWMH one in UTF-8 and the ICCCM one in Latin-1), each as set.
+        self.assertEqual(game.prop('_NET_WM_ICON_NAME').strip(), '_NET_WM_ICON_NAME(UTF8_STRING) = "Zorvanka"')
+        self.assertEqual(game.prop('WM_ICON_NAME').strip(), 'WM_ICON_NAME(STRING) = "Zorvanka"')
+        # The window is the process's own (a desktop finds its process by it; so does the harness).
+        self.assertEqual(game.prop('_NET_WM_PID').strip(), f'_NET_WM_PID(CARDINAL) = {game.process.pid}')
         # The desktop entry finds its window by WM_CLASS: instance and class both the entry's
         # StartupWMClass (the instance is the program's name, the class its application name).
         entry = installed.desktop_entry(os.path.join(os.path.dirname(__file__), '..', '..', 'desktop',
@@ -127,6 +133,59 @@ class RealWindow(unittest.TestCase):
         menu, picture = self.layout(game, game.screenshot(), MIDNIGHT.gap)
         self.expect_cells(game, menu, picture, [MIDNIGHT.gap])
 
+    def win(self, game):
+        """Wins on the solved deal (a click on cell 0) and waits for the win dialog's window."""
+        game.click_cell(0, game.menu_height())
+        game.session.wait_for(lambda: dialog_window(game), lambda: game.explain('no win dialog opened'))
+
+    def test_dialog_window_properties(self):
+        """The win dialog as the window manager reads it: a modal dialog window, transient for the
+        main window (kept above it and out of the task bar), titled "Zorvanka", of this process."""
+        game = self.start(SOLVED_DEAL)
+        self.win(game)
+        dialog = dialog_window(game)
+        self.assertEqual(game.prop('WM_TRANSIENT_FOR', dialog).strip(),
+                         f'WM_TRANSIENT_FOR(WINDOW): window id # {hex(int(game.window))}')
+        self.assertIn('_NET_WM_WINDOW_TYPE_DIALOG', game.prop('_NET_WM_WINDOW_TYPE', dialog))
+        self.session.wait_for(lambda: '_NET_WM_STATE_MODAL' in game.prop('_NET_WM_STATE', dialog),
+                              lambda: f'the dialog is not modal: {game.prop("_NET_WM_STATE", dialog)!r}', timeout=5)
+        self.assertEqual(game.prop('_NET_WM_PID', dialog).strip(), f'_NET_WM_PID(CARDINAL) = {game.process.pid}')
+
+    def test_end_signals_with_and_without_the_dialog(self):
+        """SIGTERM (the session's end, kill), SIGINT (Ctrl+C in a terminal) and SIGHUP (the
+        terminal gone) end the program with exit code 0 as its close box does, with the win dialog
+        up as with the main window alone."""
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            for dialog in (False, True):
+                with self.subTest(signal=sig.name, dialog=dialog):
+                    game = self.start(SOLVED_DEAL)
+                    if dialog:
+                        self.win(game)
+                    game.process.send_signal(sig)
+                    game.wait_exit(0, timeout=10)
+
+    def test_the_x_server_gone(self):
+        """When the X server goes away under the game (the session ends, the server is killed, a
+        forwarded connection drops), the program ends at once with exit code 1, as any X client
+        does there, and does not crash: with the main window alone and with the win dialog up."""
+        for dialog in (False, True):
+            with self.subTest(dialog=dialog):
+                session = XSession()
+                self.addCleanup(session.close)
+                game = Game(session, BINARY, SOLVED_DEAL)
+                self.addCleanup(game.close)
+                if dialog:
+                    self.win(game)
+                session.xvfb.kill()
+                session.xvfb.wait()
+                game.wait_exit(1, timeout=10)
+
+
+def dialog_window(game):
+    """The win dialog's X window (titled "Zorvanka"), or None while none shows."""
+    out = game.session.x('xdotool', 'search', '--onlyvisible', '--pid', str(game.process.pid), check=False)
+    return next((w for w in out.split() if game.title(w) == 'Zorvanka'), None)
+
 
 class X11Player(scenarios.Player):
     """The scenarios under X11: real input through xdotool (keys go to the window that is active,
@@ -145,8 +204,7 @@ class X11Player(scenarios.Player):
         self.menu = self.program.menu_height()
 
     def dialog_window(self):
-        out = self.session.x('xdotool', 'search', '--onlyvisible', '--pid', str(self.program.process.pid), check=False)
-        return next((w for w in out.split() if self.program.title(w) == 'Zorvanka'), None)
+        return dialog_window(self.program)
 
     def click(self, cell, tile):
         self.program.click_cell(cell, self.menu)

@@ -125,6 +125,41 @@ def running(pid):
         return False
 
 
+def cpu_time(pid):
+    """The CPU time (user and system, in clock ticks) that process `pid` has used, or None once it
+    has gone."""
+    try:
+        with open(f'/proc/{pid}/stat') as f:
+            fields = f.read().rsplit(')', 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+# How long the processes that would bring a window or an answer may all sit idle before the wait
+# for it gives up: on a loaded machine a starting program is slow, but it still runs, and so do
+# the window manager and the compositor that map its window; none of them idles for seconds
+# while something it owes is on its way.
+IDLE_DUE = 5.0
+
+
+class Idle:
+    """Watches the processes `pids()` names: idle() says, once none of them has used any CPU time
+    (nor started or ended) for `seconds`, that nothing is on its way; else None."""
+
+    def __init__(self, pids, what, seconds=IDLE_DUE):
+        self.pids, self.what, self.seconds = pids, what, seconds
+        self.seen, self.since = None, time.monotonic()
+
+    def idle(self):
+        seen = {pid: cpu_time(pid) for pid in self.pids()}
+        if seen != self.seen:
+            self.seen, self.since = seen, time.monotonic()
+        elif time.monotonic() - self.since >= self.seconds:
+            return f'nothing moved for {self.seconds:.0f} s ({self.what}: idle)'
+        return None
+
+
 def terminate(pids, grace=5.0):
     """Ends the processes that `pids()` names: SIGTERM, then SIGKILL, each with `grace` seconds
     for them to go."""
@@ -409,14 +444,18 @@ class XSession:
         end_marked(self.marker, 'the X session')
 
     @staticmethod
-    def wait_for(predicate, what, timeout=30.0):
+    def wait_for(predicate, what, timeout=30.0, idle=None):
         """The first true value of predicate(); `what` (text, or a function giving it) says what
-        did not happen."""
+        did not happen. With `idle` (an Idle), the wait ends as soon as the processes it watches
+        have all sat idle for its while, saying so."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             value = predicate()
             if value:
                 return value
+            stopped = idle.idle() if idle else None
+            if stopped:
+                raise AssertionError(f'{stopped}: {what() if callable(what) else what}')
             time.sleep(0.05)
         raise AssertionError(f'timed out: {what() if callable(what) else what}')
 
@@ -493,7 +532,11 @@ class Game(Program):
 
     def __init__(self, session, binary, clock=MIDNIGHT, extra_env=None, wrapper=(), timeout=60.0):
         super().__init__(session, binary, clock, extra_env, wrapper)
-        self.window = session.wait_for(self._find_window, lambda: self.explain('the game window did not map'), timeout)
+        # The program and the window manager (which the polls below never wake) both idle: the
+        # window is not coming.
+        idle = Idle(lambda: [self.process.pid, session.wm.pid], 'zorvanka, the window manager')
+        self.window = session.wait_for(self._find_window, lambda: self.explain('the game window did not map'), timeout,
+                                       idle)
         title = self.title()
         if title != self.TITLE:
             raise AssertionError(self.explain(f'the game window is titled {title!r}, not {self.TITLE!r}'))

@@ -28,10 +28,14 @@ function colour(rgb) {
   }
   return themeColours.get(system);
 }
-contrastTheme.addEventListener('change', () => {
-  themeColours.clear();
-  repaintCanvases();
-});
+// The system's colours change as a contrast theme comes or goes, and as its scheme turns from dark
+// to light or back while forced colours stay on: painted again in the new ones.
+for (const query of [contrastTheme, matchMedia('(prefers-color-scheme: dark)')]) {
+  query.addEventListener('change', () => {
+    themeColours.clear();
+    repaintCanvases();
+  });
+}
 
 let painting = null;  // {node, ctx, d: its device pixels to a CSS pixel, clips: [l, t, r, b] in device pixels}
 function beginPaint(id) {

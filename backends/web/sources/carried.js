@@ -27,6 +27,12 @@ function zvModule() {
   return Promise.resolve(new Response(zvInflated(ZV_WASM), {headers: {'Content-Type': 'application/wasm'}}));
 }
 
+// The page's own JPEG decoder, for a browser whose decoder gives other pixels (a promise of its
+// response, as zvModule's).
+function zvDecoderModule() {
+  return Promise.resolve(new Response(zvInflated(ZV_DECODER), {headers: {'Content-Type': 'application/wasm'}}));
+}
+
 // The window font's bytes (a promise of an ArrayBuffer): WOFF2, compressed already.
 function zvFont() {
   return Promise.resolve(zvBytes(ZV_FONT).buffer);

@@ -9,13 +9,22 @@ function zvFetched(file) {
   });
 }
 
-// The WebAssembly module (a promise of its response), compiled as it arrives. A server that does
+// A WebAssembly module (a promise of its response), compiled as it arrives. A server that does
 // not know the type of a .wasm file would have it refused by instantiateStreaming: its body is
 // given the type here.
-function zvModule() {
-  return zvFetched('zorvanka.wasm').then((response) =>
+function zvWasm(file) {
+  return zvFetched(file).then((response) =>
     response.headers.get('Content-Type') === 'application/wasm' ? response
       : new Response(response.body, {headers: {'Content-Type': 'application/wasm'}}));
+}
+function zvModule() {
+  return zvWasm('zorvanka.wasm');
+}
+
+// The page's own JPEG decoder, for a browser whose decoder gives other pixels: asked for only
+// there (the service worker keeps it for play offline with the rest).
+function zvDecoderModule() {
+  return zvWasm('zorvanka-decoder.wasm');
 }
 
 // The window font's bytes (a promise of an ArrayBuffer).

@@ -529,8 +529,8 @@ class TDrawnBackend : public TBackend {
 // its request (the headless one's "state"): every form that is not closed (title, active,
 // visible, frame position, client size, whether the form itself has the focus, its menu, its
 // window controls with their kind, bounds, visibility, focus, caption, access key and default
-// look), and the open dialog (title, lines, client size, its buttons with their bounds, focus and
-// default look), or null. On a drawn back end the menu's entries have their bounds too (client
+// look), and the dialog the drawn controls show (title, lines, client size, its buttons with their
+// bounds, focus and default look), or null (also where the window system's own dialog shows). On a drawn back end the menu's entries have their bounds too (client
 // coordinates: the bar's lie above 0) and "open" says which menu shows. In zv_drawn (toolkit/
 // state.cpp): a native back end that forwards the request links that library too.
 String ToolkitState();

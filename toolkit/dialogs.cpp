@@ -118,23 +118,9 @@ TDialogLayout TMessageDialog::Layout(TBackend& backend) const {
   return layout;
 }
 
-TDialogRecord& LastDialog() {
-  static TDialogRecord record;
-  return record;
-}
-
 TModalResult MessageDlg(const String& message, const TMsgDlgButtons& buttons) {
   const TMessageDialog dialog(Application->Title(), message, buttons);
   TForm* owner = Application->ActiveForm();
   if (!owner) owner = Application->MainForm();
-  TDialogRecord outer = LastDialog();  // a dialog opened from inside another's loop
-  const TDialogLayout layout = dialog.Layout(Backend());
-  TDialogRecord& record = LastDialog();
-  record = {layout, owner ? owner->Peer() : nullptr, true, -1, -1, false};
-  record.Focused = layout.Buttons.empty() ? -1 : 0;
-  record.Default = dialog.DefaultButton(record.Focused);
-  const TModalResult answer = Backend().ShowMessageDialog(layout, dialog, record.Owner);
-  if (outer.Open) LastDialog() = std::move(outer);
-  else LastDialog().Open = false;
-  return answer;
+  return Backend().ShowMessageDialog(dialog.Layout(Backend()), dialog, owner ? owner->Peer() : nullptr);
 }

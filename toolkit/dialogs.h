@@ -49,18 +49,6 @@ class TMessageDialog : public TDialogEvents {
   TModalResult escape_ = mrCancel;
 };
 
-// The dialog MessageDlg showed last, while it is open and after it: for a harness' state
-// (ToolkitState) and the tests. Which button has the focus and which is drawn as the default are
-// known where the toolkit draws the dialog (FocusKnown); elsewhere they are those it opened with.
-struct TDialogRecord {
-  TDialogLayout Layout;
-  TFormPeer* Owner = nullptr;
-  bool Open = false;
-  int Focused = -1, Default = -1;
-  bool FocusKnown = false;
-};
-TDialogRecord& LastDialog();
-
 // Asks the user `message` (code page 1251, lines split by CR) in a modal dialog titled with the
 // application's title, centred on the screen, without an icon or a sound, over the active form
 // (or else the main form), which takes no input meanwhile. Closing the dialog from its frame

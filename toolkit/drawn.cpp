@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "toolkit/dialogs.h"
 #include "runtime/arithmetic.h"
 
 namespace {
@@ -722,7 +721,16 @@ std::unique_ptr<TMenuItemPeer> TDrawnBackend::CreateMenuItem(TMenuItemEvents& it
 }
 std::unique_ptr<TMenuBarPeer> TDrawnBackend::CreateMenuBar() { return std::make_unique<TDrawnMenuBar>(); }
 
+TDialogRecord& LastDialog() {
+  static TDialogRecord record;
+  return record;
+}
+
 TModalResult TDrawnBackend::ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer* owner) {
-  LastDialog().FocusKnown = true;
-  return TDrawnDialog(*this, layout, events).Run(dynamic_cast<TDrawnForm*>(owner));
+  TDialogRecord outer = LastDialog();  // a dialog opened from inside another's loop
+  LastDialog() = {layout, owner, true, -1, -1};
+  const TModalResult answer = TDrawnDialog(*this, layout, events).Run(dynamic_cast<TDrawnForm*>(owner));
+  if (outer.Open) LastDialog() = std::move(outer);
+  else LastDialog().Open = false;
+  return answer;
 }

@@ -164,6 +164,16 @@ class TDrawnForm : public TDrawnWindow, public TFormPeer, private TSurfaceEvents
   int menuPressed_ = -1;  // the open menu's entry the mouse went down on
 };
 
+// The dialog the drawn back end showed last, while it is open and after it: for a harness' state
+// (ToolkitState) and the tests.
+struct TDialogRecord {
+  TDialogLayout Layout;
+  TFormPeer* Owner = nullptr;
+  bool Open = false;
+  int Focused = -1, Default = -1;  // the button that has the focus, the one drawn as the default
+};
+TDialogRecord& LastDialog();
+
 // One push button's face, as every drawn button and dialog button is drawn: size.Width x
 // size.Height at (0, 0) of `canvas`.
 void DrawButtonFace(TDrawnCanvas& canvas, const TDrawnBackend& backend, TSize size, const TCaption& caption,

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "toolkit/dialogs.h"
+#include "toolkit/drawn.h"
 #include "toolkit/forms.h"
 #include "runtime/codepage.h"
 

@@ -178,18 +178,25 @@ FAULTS = [
      '    if (QGuiApplication::platformName() == QLatin1String("xcb")) QCoreApplication::setLibraryPaths({});',
      '    QCoreApplication::setLibraryPaths({});', '^wayland$'),
     ('a headless click answered only once its handler has run', 'qt', 'backends/headless/driver.cpp',
-     '    Reply("ok");\n    if (dialog) {\n      const int button = DialogButtonAt(*dialog, x, y);',
-     '    if (dialog) {\n      const int button = DialogButtonAt(*dialog, x, y);', '^headless$',
-     ('dialog->answer = dialog->layout.Buttons[static_cast<std::size_t>(button)].Result;\n      return;',
-      'dialog->answer = dialog->layout.Buttons[static_cast<std::size_t>(button)].Result;\n      return Reply("ok");'),
-     ('    if (auto* button = dynamic_cast<HeadlessButtonPeer*>(child)) button->events.Clicked();\n    return;',
-      '    if (auto* button = dynamic_cast<HeadlessButtonPeer*>(child)) button->events.Clicked();\n    return Reply("ok");')),
+     '    Reply("ok");\n    return Click(*active, x, y);', '    Click(*active, x, y);\n    return Reply("ok");', '^headless$'),
     ('make uninstall leaves the folders make install made', 'qt', 'scripts/install.sh',
      '[ ! -d "${DESTDIR:-}$dir" ] || rmdir', '[ -d "${DESTDIR:-}$dir" ] || rmdir', '^install$'),
     ('the zip\'s read-me without Shift+Tab', 'qt', 'scripts/windows-readme.txt',
      'Keys: Tab and Shift+Tab move', 'Keys: Tab moves', '^docs$'),
     ('the table of targets without make tsan', 'qt', 'README.md',
      '| `make tsan` |', '| `make tsan-only` |', '^docs$'),
+    ('the main window never shown, under Wine', 'windows', 'toolkit/forms.cpp', '    mainForm_->Show();\n', '',
+     '^wine_real_window$'),
+    ('the canvas\' table of blocks made a vector of bytes (a call a byte to free it)', 'web', 'backends/web/peers.cpp',
+     '  std::unique_ptr<bool[]> done_;', '  std::vector<unsigned char> done_;', '^web_module$',
+     ('done_(std::make_unique<bool[]>(static_cast<std::size_t>(across_) * static_cast<std::size_t>((height + kBlock - 1) / kBlock))) {',
+      'done_(static_cast<std::size_t>(across_) * static_cast<std::size_t>((height + kBlock - 1) / kBlock)) {')),
+    ('the page\'s check of the browser\'s decoder passes whatever it decodes', 'web', 'backends/web/page/pictures.js',
+     'digest(d.rgba) === ZV_PROBE.rgba', 'digest(d.rgba) !== ""', '^web_(page|site)_(chromium|firefox|webkit)$'),
+    ('the page\'s own decoder with the fast inverse DCT', 'web', 'backends/web/decoder.c',
+     'cinfo.dct_method = JDCT_ISLOW;', 'cinfo.dct_method = JDCT_IFAST;', '^web_page_(chromium|firefox|webkit)$'),
+    ('the page\'s own decoder papering over damaged data', 'web', 'backends/web/decoder.c',
+     '  if (level < 0) Fail(cinfo);', '  (void)level;', '^web_module$'),
     # The drawn controls and the toolkit's record of the focus.
     ('a hidden drawn control leaves its place unpainted', 'qt', 'toolkit/drawn.cpp',
      "  if (!v) Damage({0, 0, bounds.Width(), bounds.Height()});  // what it leaves bare is its parent's\n",
@@ -235,7 +242,7 @@ FAULTS = [
      'if (!atWord) break;\n      out.push_back(rest.substr(0, space));\n      rest = rest.substr(space + 1);', '^(test_toolkit|headless)$'),
 ]
 # The first line of a failure that says what went wrong.
-SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|x11: (?:exit|still|no window).*)')
+SAYS = re.compile(r'(AssertionError: .*|FAIL!  : .*|\S+: failed: .*|installed: .*|test_\w+: .*|\w+Error: .*|fuzz: the fuzzer did not.*|build-deb: the package build.s test run.*|release: (?!nothing signed).*|(?<!s: )x11: (?:exit|still|no window).*|the manifest: .*)')
 
 
 def run(command, cwd, log):

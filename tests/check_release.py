@@ -232,7 +232,8 @@ class Release(unittest.TestCase):
             self.assertEqual(len(found), 1, f'{filename}: not one ProductVersion in its version block: {found}')
             return found[0]
         else:
-            tops = set(re.findall(r'\bzorvanka-(\S+?)\.tar\.xz\b', read(path)))
+            named = re.findall(r'\bzorvanka-([^\s"\'<>/]+?)\.tar\.xz\b', read(path))
+            tops = {v for v in named if not v.endswith('-site')}  # the site's archive is not its source
             self.assertEqual(len(tops), 1, f'{filename} names not one source archive of its own: {tops}')
             return tops.pop()
         self.assertEqual(len(tops), 1, f'{filename}: not one folder: {sorted(tops)}')

@@ -79,6 +79,15 @@ def parse_ppm(data):
     return rows
 
 
+def contrast(a, b):
+    """The contrast ratio of two colours (r, g, b) as WCAG reckons it, 1 to 21 (a focus mark needs 3)."""
+    def luminance(colour):
+        linear = [c / 255 / 12.92 if c / 255 <= 0.04045 else ((c / 255 + 0.055) / 1.055) ** 2.4 for c in colour[:3]]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    light, dark = sorted((luminance(a), luminance(b)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
+
+
 def decode_picture(path):
     """A picture decoded by libjpeg-turbo's own djpeg: RGB, accurate integer IDCT."""
     return parse_ppm(subprocess.run(['djpeg', '-dct', 'int', '-pnm', path], capture_output=True, check=True).stdout)

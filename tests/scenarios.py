@@ -56,12 +56,18 @@ class Choose:
 
 
 @dataclasses.dataclass(frozen=True)
+class SwitchAway:
+    """Another program's window is activated, then the program's active window (the win dialog
+    while it is open) again, as a player switches to another program and back."""
+
+
+@dataclasses.dataclass(frozen=True)
 class Clock:
     """From now on the program's wall clock reads `deal`'s time (the next deal takes it)."""
     deal: Deal
 
 
-INPUTS = (Click, Keys, Close, Answer, Choose, Clock)
+INPUTS = (Click, Keys, Close, Answer, Choose, SwitchAway, Clock)
 
 
 # ---- what the program must show ----
@@ -153,6 +159,13 @@ SCENARIOS = (
                            Clock(NOON), Keys('Return'), Board(NOON.board),
                            Clock(SOLVED_DEAL), Choose('New'), Board(SOLVED_DEAL.board),
                            Click(0), Dialog(), Keys('Tab', 'Return'), Exit(0))),
+    Scenario('dialog_keeps_its_focus_when_activated_again',
+             'Switched to another program and back, the win dialog has its focus where it was, drawn '
+             'as the default: Space on "Yes" deals again; after Tab, Enter on "No" ends the program.',
+             SOLVED_DEAL, (Click(0), Dialog('Yes'), SwitchAway(), Dialog('Yes'), Keys('space'),
+                           Board(SOLVED_DEAL.board),
+                           Click(0), Dialog('Yes'), Keys('Tab'), Dialog('No'), SwitchAway(), Dialog('No'),
+                           Keys('Return'), Exit(0))),
     Scenario('win_then_close_keeps_the_picture_until_new',
              'Closing the win dialog from its frame answers cancel: the program goes on, the '
              'picture stays whole and a click on it does nothing, until "New" deals again.',
@@ -200,6 +213,10 @@ class Player:
 
     def choose(self, item):
         raise NotImplementedError
+
+    def switch_away(self):
+        """Activates another program's window, then the program's active window again."""
+        raise Unsupported('no other program\'s window to switch to')
 
     def set_clock(self, deal):
         self.program.set_clock(deal)
@@ -293,6 +310,8 @@ def play(scenario, player):
                 player.answer(step.button)
             elif isinstance(step, Choose):
                 player.choose(step.item)
+            elif isinstance(step, SwitchAway):
+                player.switch_away()
             elif isinstance(step, Clock):
                 player.set_clock(step.deal)
             elif isinstance(step, Board):
@@ -317,7 +336,7 @@ def harness(player):
 
 class Recorder:
     """A harness's player, and each input it was sent as (method, arguments...) in `sent`."""
-    INPUTS = ('start', 'click', 'keys', 'close', 'answer', 'choose', 'set_clock')
+    INPUTS = ('start', 'click', 'keys', 'close', 'answer', 'choose', 'switch_away', 'set_clock')
 
     def __init__(self, player):
         self.player, self.sent = player, []
@@ -348,6 +367,8 @@ def inputs_of(scenario):
             sent.append(('answer', step.button))
         elif isinstance(step, Choose):
             sent.append(('choose', step.item))
+        elif isinstance(step, SwitchAway):
+            sent.append(('switch_away',))
         elif isinstance(step, Clock):
             sent.append(('set_clock', step.deal))
     return sent

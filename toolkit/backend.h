@@ -63,7 +63,7 @@
 //   then the back end's (or the system's) until it is left, and the focus returns where it was.
 // - What a screen reader sees: each form's window named by its caption, and in it the controls
 //   that show, each push button named by its caption (a hidden one is not there at all: the gap
-//   is no button on the board); the menu bar and its entries; the dialog named by its title,
+//   is no button on the board), the tool bar strip by its caption; the menu bar and its entries; the dialog named by its title,
 //   described by its text, with its buttons. The window system's accessibility does this where
 //   it lists only the windows that show; where it would list hidden ones too (Qt), the back end
 //   leaves them out.
@@ -247,6 +247,14 @@ class TButtonPeer : public virtual TControlPeer {
   virtual void SetDefault(bool isDefault) = 0;
 };
 
+// The tool bar strip's window. Focused, it shows the window system's focus mark (the arrows stop
+// there), which the back end draws over the face the toolkit paints.
+class TToolBarPeer : public virtual TControlPeer {
+ public:
+  // The name a screen reader reads for the strip (its caption, which is never drawn).
+  virtual void SetName(const String& name) = 0;
+};
+
 class TMenuItemPeer {
  public:
   virtual ~TMenuItemPeer() = default;
@@ -391,8 +399,8 @@ class TBackend {
   // The peers report to these (which outlive them).
   virtual std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) = 0;
   virtual std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) = 0;
-  // The tool bar strip: a window whose face the toolkit paints, without a caption.
-  virtual std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& toolBar) = 0;
+  // The tool bar strip: a window whose face the toolkit paints; its caption is only its name.
+  virtual std::unique_ptr<TToolBarPeer> CreateToolBar(TPaintEvents& toolBar) = 0;
   virtual std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) = 0;
   virtual std::unique_ptr<TMenuBarPeer> CreateMenuBar() = 0;
   // Runs the dialog `layout` modally over `owner` (null: none), which takes no input meanwhile,
@@ -512,7 +520,7 @@ class TDrawnBackend : public TBackend {
   TSize MessageButtonSize(const TCaption& caption) const override;
   std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override;
   std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override;
-  std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& toolBar) override;
+  std::unique_ptr<TToolBarPeer> CreateToolBar(TPaintEvents& toolBar) override;
   std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override;
   std::unique_ptr<TMenuBarPeer> CreateMenuBar() override;
   TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer* owner) override;
@@ -528,8 +536,8 @@ class TDrawnBackend : public TBackend {
 // The toolkit's windows as one line of JSON, for a harness' Player on any back end that forwards
 // its request (the headless one's "state"): every form that is not closed (title, active,
 // visible, frame position, client size, whether the form itself has the focus, its menu, its
-// window controls with their kind, bounds, visibility, focus, caption, access key and default
-// look), and the dialog the drawn controls show (title, lines, client size, its buttons with their
+// window controls with their kind, name, bounds, visibility, focus, a button's text, access key
+// and default look, the strip's caption, its name for a screen reader), and the dialog the drawn controls show (title, lines, client size, its buttons with their
 // bounds, focus and default look), or null (also where the window system's own dialog shows). On a drawn back end the menu's entries have their bounds too (client
 // coordinates: the bar's lie above 0) and "open" says which menu shows. In zv_drawn (toolkit/
 // state.cpp): a native back end that forwards the request links that library too.

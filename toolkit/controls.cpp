@@ -260,6 +260,8 @@ void TButton::FocusChanged(bool focused) {
 
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner, Backend().CreateToolBar(*this)) { SetTabStop(false); }
 
+void TToolBar::CaptionChanged() { Peer()->SetName(Caption()); }
+
 void TToolBar::Paint(TCanvas& canvas) {
   const int right = Width() - 1;
   canvas.FillRect({0, 0, Width(), Height()}, clBtnFace);

@@ -198,11 +198,15 @@ class TButton : private TButtonEvents, public TWinControl {
 };
 
 // A tool bar strip without buttons: button face with a two-pixel etched line along its top. The
-// arrow keys stop on it, Tab does not. Its caption is recorded here and drawn nowhere, so its
-// window never hears of it.
+// arrow keys stop on it, Tab does not. Its caption is drawn nowhere: it is the name a screen
+// reader reads for it.
 class TToolBar : private TPaintEvents, public TWinControl {
  public:
   explicit TToolBar(TComponent* AOwner);
+  TToolBarPeer* Peer() const { return dynamic_cast<TToolBarPeer*>(TWinControl::Peer()); }
+
+ protected:
+  void CaptionChanged() override;
 
  private:
   void Paint(TCanvas& canvas) override;

@@ -69,8 +69,11 @@ void DrawButtonFace(TDrawnCanvas& canvas, const TDrawnBackend& backend, TSize si
   const int y = (h - backend.LineHeight(font)) / 2 + shift;
   DrawCaption(canvas, backend, x, y, caption, font, font.Color());
   if (!focused) return;
-  // The focus mark: a dotted rectangle three pixels inside the edges.
-  const TRect mark{edge + 3, edge + 3, w - edge - 3, h - edge - 3};
+  // The focus mark three pixels inside the edges.
+  DrawFocusMark(canvas, {edge + 3, edge + 3, w - edge - 3, h - edge - 3});
+}
+
+void DrawFocusMark(TCanvas& canvas, const TRect& mark) {
   if (mark.Empty()) return;
   for (int px = mark.Left; px < mark.Right; px += 2) {
     canvas.FillRect({px, mark.Top, px + 1, mark.Top + 1}, clWindowText);
@@ -195,6 +198,12 @@ void TDrawnButton::SetDefault(bool d) {
 
 void TDrawnButton::Draw(TDrawnCanvas& canvas) {
   DrawButtonFace(canvas, backend, {bounds.Width(), bounds.Height()}, caption, font, isDefault, HasFocus(), pressed);
+}
+
+// The arrows stop on the strip: focused, it shows the mark three pixels inside its edges.
+void TDrawnStrip::Draw(TDrawnCanvas& canvas) {
+  events.Paint(canvas);
+  if (HasFocus()) DrawFocusMark(canvas, {3, 3, bounds.Width() - 3, bounds.Height() - 3});
 }
 
 // ---- the menus -----------------------------------------------------------------------------
@@ -325,14 +334,10 @@ void TDrawnForm::MoveFocus(TDrawnWindow* to) {
   if (to == focus) return;
   TDrawnWindow* from = focus;
   focus = to;
-  if (auto* button = dynamic_cast<TDrawnButton*>(from)) {
-    button->Damage({0, 0, button->bounds.Width(), button->bounds.Height()});
-    button->events.FocusChanged(false);
-  }
-  if (auto* button = dynamic_cast<TDrawnButton*>(to); button && focus == to) {
-    button->Damage({0, 0, button->bounds.Width(), button->bounds.Height()});
-    button->events.FocusChanged(true);
-  }
+  if (from) from->Damage({0, 0, from->bounds.Width(), from->bounds.Height()});  // its focus mark goes
+  if (to) to->Damage({0, 0, to->bounds.Width(), to->bounds.Height()});
+  if (auto* button = dynamic_cast<TDrawnButton*>(from)) button->events.FocusChanged(false);
+  if (auto* button = dynamic_cast<TDrawnButton*>(to); button && focus == to) button->events.FocusChanged(true);
 }
 
 void TDrawnForm::DamageSurface(const TRect& rect) {
@@ -713,7 +718,7 @@ std::unique_ptr<TFormPeer> TDrawnBackend::CreateForm(TFormEvents& form) { return
 std::unique_ptr<TButtonPeer> TDrawnBackend::CreateButton(TButtonEvents& button) {
   return std::make_unique<TDrawnButton>(*this, button);
 }
-std::unique_ptr<TControlPeer> TDrawnBackend::CreateToolBar(TPaintEvents& toolBar) {
+std::unique_ptr<TToolBarPeer> TDrawnBackend::CreateToolBar(TPaintEvents& toolBar) {
   return std::make_unique<TDrawnStrip>(*this, toolBar);
 }
 std::unique_ptr<TMenuItemPeer> TDrawnBackend::CreateMenuItem(TMenuItemEvents& item) {

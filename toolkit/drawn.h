@@ -64,12 +64,14 @@ class TDrawnButton : public TDrawnControl, public TButtonPeer {
   bool pressed = false;  // the mouse is down on it
 };
 
-// The tool bar strip: the toolkit's TPaintEvents paints it.
-class TDrawnStrip : public TDrawnControl {
+// The tool bar strip: the toolkit's TPaintEvents paints its face, and the focus mark goes over it.
+class TDrawnStrip : public TDrawnControl, public TToolBarPeer {
  public:
   TDrawnStrip(TDrawnBackend& backend, TPaintEvents& events) : TDrawnControl(backend), events(events) {}
-  void Draw(TDrawnCanvas& canvas) override { events.Paint(canvas); }
+  void SetName(const String& n) override { name = n; }
+  void Draw(TDrawnCanvas& canvas) override;
   TPaintEvents& events;
+  String name;  // what a screen reader would read: the drawn controls have none
 };
 
 class TDrawnMenuBar;
@@ -174,6 +176,8 @@ struct TDialogRecord {
 };
 TDialogRecord& LastDialog();
 
+// The dotted focus mark along the inside of `r`.
+void DrawFocusMark(TCanvas& canvas, const TRect& r);
 // One push button's face, as every drawn button and dialog button is drawn: size.Width x
 // size.Height at (0, 0) of `canvas`.
 void DrawButtonFace(TDrawnCanvas& canvas, const TDrawnBackend& backend, TSize size, const TCaption& caption,

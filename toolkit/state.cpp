@@ -60,6 +60,7 @@ std::string FormJson(const TForm& form) {
     out += std::string(first ? "" : ",") + "{\"kind\":" + (button ? "\"button\"" : "\"strip\"") +
            ",\"name\":" + Json(control->Name()) + ",\"bounds\":" + Json(control->BoundsRect()) +
            ",\"visible\":" + Json(control->Visible()) + ",\"focused\":" + Json(control->Peer()->HasFocus());
+    if (dynamic_cast<const TToolBar*>(control)) out += ",\"caption\":" + Json(control->Caption());  // a screen reader's name
     if (button) {
       const TCaption caption = TCaption::Parse(button->Caption());
       out += ",\"text\":" + Json(caption.Text) + ",\"accessKey\":" + std::to_string(caption.AccessKey) +

@@ -5,6 +5,8 @@
 //                    Tab, shift+Tab, space, Return, Escape, Left, F10, alt (pressed and let go
 //                    alone), y, alt+y, alt+F4 (asks to close the window)
 //   close            the active window asked to close from its frame (the dialog answers Cancel)
+//   away             another program's window activated, then the active window again: the window
+//                    reports its deactivation and its activation (the focus is the toolkit's)
 //   menu NAME...     clicks the menu's entries through these captions (as shown): menu Game New
 //   state            the toolkit's windows as one line of JSON (ToolkitState in toolkit/backend.h)
 //   screenshot PATH  the client area of the active form (or of the form under the open dialog) as
@@ -148,6 +150,14 @@ void Execute(const std::string& line) {
     if (!active) return Reply("error no active window");
     Reply("ok");
     return active->events.CloseAsked();
+  }
+  if (command == "away") {
+    if (!active) return Reply("error no active window");
+    Reply("ok");
+    active->active = false;
+    DeliverPending();
+    active->active = true;  // reported before the next command is read
+    return;
   }
   if (command == "menu") {
     if (!active || active->owner) return Reply("error no menu takes input");

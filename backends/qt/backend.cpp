@@ -40,6 +40,8 @@ class SurfaceAccessible : public QAccessibleWidget {
 
 QAccessibleInterface* SurfaceAccessibleFactory(const QString&, QObject* object) {
   if (auto* surface = dynamic_cast<FormSurface*>(object)) return new SurfaceAccessible(surface);
+  // The strip reads as a tool bar, by its accessible name (its caption).
+  if (auto* strip = dynamic_cast<ToolStrip*>(object)) return new QAccessibleWidget(strip, QAccessible::ToolBar);
   return nullptr;
 }
 
@@ -127,7 +129,7 @@ class QtBackend : public TBackend {
     previousHandler = qInstallMessageHandler(StartupMessages);
     qt_ = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new FocusMarkStyle);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QAccessible::installFactory(SurfaceAccessibleFactory);
     // On X11 every plugin the program needs is loaded by now. Left to look further, Qt would load
@@ -178,8 +180,8 @@ class QtBackend : public TBackend {
   std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override {
     return std::make_unique<QtButtonPeer>(button);
   }
-  std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& toolBar) override {
-    return std::make_unique<QtControlPeer>(new ToolStrip(toolBar));
+  std::unique_ptr<TToolBarPeer> CreateToolBar(TPaintEvents& toolBar) override {
+    return std::make_unique<QtToolBarPeer>(new ToolStrip(toolBar));
   }
   std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override {
     return std::make_unique<QtMenuItemPeer>(item);

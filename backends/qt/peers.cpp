@@ -1,11 +1,15 @@
 // The Qt back end's peers: widgets for the form, push buttons, the tool bar strip and menus, and
 // the canvas they paint the toolkit's drawing on.
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QScreen>
+#include <QStyleOption>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 #include "backends/qt/qt_backend.h"
 #include "backends/qt/x11.h"
@@ -152,9 +156,31 @@ void QtFormPeer::SetVisible(bool visible) {
     window->adjustSize();
     window->winId();
     SetFramePosition(corner_.x(), corner_.y());
+    KeepOnScreen();
   }
   window->setVisible(visible);
   if (first) PrepareFirstFrame();
+}
+
+// Where the frame at its place would run off the screen's work area (on a laptop's 768 rows the
+// bottom row of tiles would), it moves up and left just enough to lie wholly on it; where it fits
+// it stays exactly where it was put. Only on X11: a Wayland compositor places windows itself. The
+// window manager is asked for its frame only where the window comes near the work area's edge.
+void QtFormPeer::KeepOnScreen() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  QWidget* window = Widget();
+  const QRect work = window->screen()->availableGeometry();
+  constexpr int kRoomForAFrame = 64;
+  const QRect client(corner_, window->size());
+  if (client.right() + kRoomForAFrame <= work.right() && client.bottom() + kRoomForAFrame <= work.bottom()) return;
+  const QMargins frame = X11FrameExtents(window).value_or(QMargins());
+  const int width = window->width() + frame.left() + frame.right(), height = window->height() + frame.top() + frame.bottom();
+  const QPoint kept(std::max(work.left(), std::min(corner_.x(), work.left() + work.width() - width)),
+                    std::max(work.top(), std::min(corner_.y(), work.top() + work.height() - height)));
+  if (kept == corner_) return;
+  // The widget's own place first: showing the window applies it to the native window again.
+  window->move(kept);
+  window->windowHandle()->setFramePosition(kept);
 }
 
 // A new window waits some milliseconds for the window manager (or the compositor) to frame and map
@@ -305,6 +331,50 @@ void ToolStrip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QtCanvas canvas(painter, palette());
   toolBar_.Paint(canvas);
+  if (hasFocus()) DrawFocusMark(painter, rect().adjusted(2, 3, -2, -3), palette());
+}
+
+namespace {
+// WCAG's relative luminance of a colour, and the contrast of two.
+double Luminance(const QColor& colour) {
+  const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}  // namespace
+
+bool FocusMarkStyle::FaintFocusFrame(const QPalette& palette) {
+  // Fusion frames a focused button in the highlight darkened by a fifth, no lighter than a value
+  // of 160.
+  QColor frame = palette.color(QPalette::Highlight).darker(125);
+  if (frame.value() > 160) frame.setHsv(frame.hue(), frame.saturation(), 160);
+  return Contrast(frame, palette.color(QPalette::Button)) < 3.0;
+}
+
+void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+  QProxyStyle::drawControl(element, option, painter, widget);
+  if (element == CE_PushButton && (option->state & State_HasFocus) && FaintFocusFrame(option->palette))
+    DrawFocusMark(*painter, option->rect.adjusted(4, 4, -5, -5), option->palette);
+}
+
+void DrawFocusMark(QPainter& painter, const QRect& rect, const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  // Every other pixel along the edges, as GDI's DrawFocusRect sets them.
+  const QColor colour = palette.color(QPalette::ButtonText);
+  for (int x = rect.left(); x <= rect.right(); x += 2) {
+    painter.fillRect(x, rect.top(), 1, 1, colour);
+    painter.fillRect(x, rect.bottom(), 1, 1, colour);
+  }
+  for (int y = rect.top(); y <= rect.bottom(); y += 2) {
+    painter.fillRect(rect.left(), y, 1, 1, colour);
+    painter.fillRect(rect.right(), y, 1, 1, colour);
+  }
+  painter.restore();
 }
 
 // ---- menus -----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -127,6 +128,7 @@ class QtFormPeer : public QtWindowPeer, public TFormPeer {
 
  private:
   void PrepareFirstFrame();
+  void KeepOnScreen();
 
   FormSurface* surface_;
   QPoint corner_;
@@ -154,17 +156,43 @@ class QtButtonPeer : public QtControlPeer, public TButtonPeer {
   void SetDefault(bool isDefault) override { Button()->setDefault(isDefault); }
 };
 
-// The tool bar strip, whose face the toolkit paints.
+// The tool bar strip, whose face the toolkit paints; focused, it shows the focus mark over it.
 class ToolStrip : public QWidget {
  public:
   explicit ToolStrip(TPaintEvents& toolBar);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent*) override { update(); }
+  void focusOutEvent(QFocusEvent*) override { update(); }
 
  private:
   TPaintEvents& toolBar_;
 };
+
+class QtToolBarPeer : public QtControlPeer, public TToolBarPeer {
+ public:
+  using QtControlPeer::QtControlPeer;
+  // Its accessible name: what a screen reader reads for it.
+  void SetName(const String& name) override { Widget()->setAccessibleName(ToQString(name)); }
+};
+
+// Qt's Fusion style, whose push buttons show their focus by a frame in a shade of the palette's
+// highlight: in a dark or high-contrast palette it may come out close to the button's face. Where it
+// would stand under 3:1 against the face, the focused button also shows the dotted rectangle of
+// DrawFocusMark; in the other palettes (Fusion's own light one among them) it draws as Fusion does.
+class FocusMarkStyle : public QProxyStyle {
+ public:
+  FocusMarkStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget = nullptr) const override;
+  // Whether Fusion's focus frame stands under 3:1 against the button face in `palette`.
+  static bool FaintFocusFrame(const QPalette& palette);
+};
+
+// Draws the focus mark as a Windows push button does: a dotted rectangle in the caption's colour
+// (`palette`'s ButtonText), just inside `rect`, which stands out on the button face in any palette.
+void DrawFocusMark(QPainter& painter, const QRect& rect, const QPalette& palette);
 
 class QtMenuItemPeer : public TMenuItemPeer {
  public:

@@ -137,7 +137,7 @@ class WebBackend : public TBackend {
 
   std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override { return CreateWebForm(form); }
   std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override { return CreateWebButton(button); }
-  std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& toolBar) override { return CreateWebStrip(toolBar); }
+  std::unique_ptr<TToolBarPeer> CreateToolBar(TPaintEvents& toolBar) override { return CreateWebStrip(toolBar); }
   std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override { return CreateWebMenuItem(item); }
   std::unique_ptr<TMenuBarPeer> CreateMenuBar() override { return CreateWebMenuBar(); }
 

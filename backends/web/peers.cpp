@@ -276,9 +276,11 @@ void WebButtonPeer::Uncover() {
   if (auto* under = dynamic_cast<PaintedElement*>(WebElement::Find(cover_.parent))) under->Dirty(cover_.bounds);
 }
 
-class WebStripPeer : public ControlPeer<PaintedElement> {
+class WebStripPeer : public ControlPeer<PaintedElement>, public TToolBarPeer {
  public:
   explicit WebStripPeer(TPaintEvents& events) : ControlPeer(JsCreateStrip(), events) {}
+  // Its accessible name.
+  void SetName(const String& name) override { JsSetText(Id(), Cp1251ToUtf8(name).c_str()); }
   void Invalidate(const TRect& rect) override { Dirty(rect); }
 };
 
@@ -369,7 +371,7 @@ void ToCanvasBytes(unsigned char* p, std::size_t pixels) {
 
 std::unique_ptr<TFormPeer> CreateWebForm(TFormEvents& events) { return std::make_unique<WebFormPeer>(events); }
 std::unique_ptr<TButtonPeer> CreateWebButton(TButtonEvents& events) { return std::make_unique<WebButtonPeer>(events); }
-std::unique_ptr<TControlPeer> CreateWebStrip(TPaintEvents& events) { return std::make_unique<WebStripPeer>(events); }
+std::unique_ptr<TToolBarPeer> CreateWebStrip(TPaintEvents& events) { return std::make_unique<WebStripPeer>(events); }
 std::unique_ptr<TMenuItemPeer> CreateWebMenuItem(TMenuItemEvents& events) {
   return std::make_unique<WebMenuItemPeer>(events);
 }

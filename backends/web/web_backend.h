@@ -37,7 +37,7 @@ class WebElement {
 // The peers; they report to `events`.
 std::unique_ptr<TFormPeer> CreateWebForm(TFormEvents& events);
 std::unique_ptr<TButtonPeer> CreateWebButton(TButtonEvents& events);
-std::unique_ptr<TControlPeer> CreateWebStrip(TPaintEvents& events);
+std::unique_ptr<TToolBarPeer> CreateWebStrip(TPaintEvents& events);
 std::unique_ptr<TMenuItemPeer> CreateWebMenuItem(TMenuItemEvents& events);
 std::unique_ptr<TMenuBarPeer> CreateWebMenuBar();
 // Tells the form of `form` (a peer made here) that its window became active again, or stopped

@@ -90,7 +90,7 @@ class Win32Backend : public TBackend {
   std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override {
     return std::make_unique<Win32ButtonPeer>(button);
   }
-  std::unique_ptr<TControlPeer> CreateToolBar(TPaintEvents& toolBar) override {
+  std::unique_ptr<TToolBarPeer> CreateToolBar(TPaintEvents& toolBar) override {
     return std::make_unique<Win32ToolBarPeer>(toolBar);
   }
   std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override {

@@ -1,15 +1,16 @@
-// The modal message dialog on Win32: a window of its own with the text and BUTTON windows where
-// the toolkit's layout puts them, in the system's message-box font, centred on the screen, run in
-// a nested loop while its owner is disabled. The text is measured by drawing it as the dialog
+// The modal message dialog on Win32: a dialog of the system's dialog class, made from a template
+// in memory, with its STATIC text and BUTTON windows where the toolkit's layout puts them, in the
+// system's message-box font, centred on the screen, run in a loop of its own while its owner is
+// disabled. The text is measured by drawing it as the dialog
 // draws it, so what is drawn always fits the box it was measured for.
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "runtime/arithmetic.h"
 #include "backends/win32/win32_backend.h"
 
 namespace {
-
-constexpr wchar_t kDialogClass[] = L"ZorvankaDialog";
 
 // The message font at the screen's density (the program is DPI aware, so the system scales it).
 HFONT CreateMessageFont() {
@@ -109,48 +110,132 @@ struct Running {
 // puts it back when it closes.
 Running* running = nullptr;
 
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-  if (running && window == running->window) {
-    switch (message) {
-      case WM_CLOSE:  // close box, system menu, Alt+F4
-        running->answer = mrCancel;
-        return 0;
-      case WM_COMMAND:
-        if (HIWORD(w) == BN_CLICKED) {
-          const auto found = std::find(running->buttons.begin(), running->buttons.end(), reinterpret_cast<HWND>(l));
-          if (found != running->buttons.end())
-            running->answer = running->layout.Buttons[static_cast<std::size_t>(found - running->buttons.begin())].Result;
-        }
-        return 0;
-      case WM_DRAWITEM: {
-        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
-        if (item->hwndItem != running->text) break;
-        FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
-        const HGDIOBJ old = SelectObject(item->hDC, running->font);
-        SetBkMode(item->hDC, TRANSPARENT);
-        SetTextColor(item->hDC, GetSysColor(COLOR_WINDOWTEXT));
-        DrawDialogText(item->hDC, running->lines, item->rcItem, running->layout.WrapWidth);
-        SelectObject(item->hDC, old);
-        return TRUE;
-      }
-      default:
-        break;
-    }
+// The controls' identifiers: the text's, then the buttons' from kFirstButton on (clear of IDOK and
+// IDCANCEL, which the dialog manager sends of its own accord).
+constexpr WORD kTextId = 100, kFirstButton = 101;
+
+// A dialog template in memory, as the system's dialog class reads it: the dialog with its title,
+// then a STATIC for the text and a BUTTON for each button, each in its own DWORD-aligned record.
+// Sizes are left at 0: the template speaks in dialog units, the layout in pixels, so the dialog
+// places its windows itself when it starts (WM_INITDIALOG).
+class DialogTemplate {
+ public:
+  DialogTemplate(const std::wstring& title, DWORD style, int items) {
+    Align();
+    Put(style), Put(DWORD{0});  // DLGTEMPLATE: style, extended style,
+    Put(static_cast<WORD>(items)), Put(short{0}), Put(short{0}), Put(short{0}), Put(short{0});  // items, x, y, cx, cy
+    Put(WORD{0}), Put(WORD{0}), String(title);  // no menu, the dialog class, the title
   }
-  return DefWindowProcW(window, message, w, l);
-}
+  // An item of the predefined class `atom` (0x0080 BUTTON, 0x0082 STATIC).
+  void Item(WORD atom, WORD id, DWORD style, const std::wstring& text) {
+    Align();
+    Put(style | WS_CHILD | WS_VISIBLE), Put(DWORD{0});  // DLGITEMTEMPLATE: style, extended style,
+    Put(short{0}), Put(short{0}), Put(short{0}), Put(short{0}), Put(id);  // x, y, cx, cy, id
+    Put(WORD{0xFFFF}), Put(atom), String(text), Put(WORD{0});  // class, title, no creation data
+  }
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+ private:
+  template <class T>
+  void Put(T value) {
+    static_assert(sizeof(T) % sizeof(WORD) == 0);
+    WORD parts[sizeof(T) / sizeof(WORD)];
+    std::memcpy(parts, &value, sizeof value);
+    words_.insert(words_.end(), std::begin(parts), std::end(parts));
+  }
+  void String(const std::wstring& text) {
+    for (wchar_t c : text) Put(static_cast<WORD>(c));
+    Put(WORD{0});
+  }
+  void Align() {
+    if (words_.size() % 2) words_.push_back(0);
+  }
+  std::vector<WORD> words_;  // WORD-aligned by its type, DWORD-aligned where a record starts
+};
 
 int Focused(const Running& dialog) {
   const auto found = std::find(dialog.buttons.begin(), dialog.buttons.end(), GetFocus());
   return found == dialog.buttons.end() ? -1 : static_cast<int>(found - dialog.buttons.begin());
 }
 
-// The focus to button `index`, and the default button's look where the toolkit says.
-void FocusButton(Running& dialog, int index) {
-  const int byDefault = dialog.events.DefaultButton(index);
+// The default button's look where the toolkit says, for button `focused` (-1: none) holding the focus.
+void MarkDefault(Running& dialog, int focused) {
+  const int byDefault = dialog.events.DefaultButton(focused);
   for (std::size_t i = 0; i < dialog.buttons.size(); ++i)
     SendMessageW(dialog.buttons[i], BM_SETSTYLE, static_cast<int>(i) == byDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+// The focus to button `index`, and the default button's look where the toolkit says.
+void FocusButton(Running& dialog, int index) {
+  MarkDefault(dialog, index);
   SetFocus(dialog.buttons[static_cast<std::size_t>(index)]);
+}
+
+// Places the dialog's windows in pixels where the layout says, in the message font, and the
+// dialog centred on the screen.
+void PlaceWindows(Running& dialog) {
+  const TDialogLayout& layout = dialog.layout;
+  RECT frame{0, 0, layout.Client.Width, layout.Client.Height};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog.window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(dialog.window, GWL_EXSTYLE)));
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  SetWindowPos(dialog.window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  const auto place = [&dialog](HWND control, const TRect& at) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(dialog.font), FALSE);
+    SetWindowPos(control, nullptr, at.Left, at.Top, at.Width(), at.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  dialog.text = GetDlgItem(dialog.window, kTextId);
+  place(dialog.text, layout.TextBounds);
+  for (std::size_t i = 0; i < layout.Buttons.size(); ++i) {
+    dialog.buttons.push_back(GetDlgItem(dialog.window, kFirstButton + static_cast<int>(i)));
+    place(dialog.buttons.back(), layout.Buttons[i].Bounds);
+  }
+}
+
+INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_INITDIALOG) {
+    running->window = window;
+    PlaceWindows(*running);
+    if (!running->buttons.empty()) FocusButton(*running, 0);
+    return FALSE;  // the focus is set
+  }
+  if (!running || window != running->window) return FALSE;
+  switch (message) {
+    case WM_CLOSE:  // close box, system menu, Alt+F4
+      running->answer = mrCancel;
+      return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(w) == BN_CLICKED && LOWORD(w) >= kFirstButton && LOWORD(w) < kFirstButton + running->buttons.size())
+        running->answer = running->layout.Buttons[LOWORD(w) - kFirstButton].Result;
+      return TRUE;
+    case WM_ACTIVATE:
+      // The dialog class gives the focus back to the control that had it (its own handling,
+      // which runs after this); the default button's look follows it.
+      if (LOWORD(w) != WA_INACTIVE) PostMessageW(window, WM_APP, 0, 0);
+      return FALSE;
+    case WM_APP:
+      MarkDefault(*running, Focused(*running));
+      return TRUE;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+      // New system colours: the face, the text and the buttons drawn again in them.
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      return FALSE;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+      if (item->hwndItem != running->text) return FALSE;
+      FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+      const HGDIOBJ old = SelectObject(item->hDC, running->font);
+      SetBkMode(item->hDC, TRANSPARENT);
+      SetTextColor(item->hDC, GetSysColor(COLOR_WINDOWTEXT));
+      DrawDialogText(item->hDC, running->lines, item->rcItem, running->layout.WrapWidth);
+      SelectObject(item->hDC, old);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
 }
 
 // Whether `message` is a key for the open dialog, which has taken it.
@@ -182,38 +267,28 @@ TSize MessageButtonSize(const TCaption& caption) {
 }
 
 TModalResult RunMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, HWND owner) {
-  RegisterWindowClass(kDialogClass, Procedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-
   Running state(layout, events);
   state.font = CreateMessageFont();
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  const DWORD exStyle = WS_EX_DLGMODALFRAME;
-  RECT frame{0, 0, layout.Client.Width, layout.Client.Height};
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-
-  state.window = CreateWindowExW(exStyle, kDialogClass, ToWide(layout.Title).c_str(), style, left, top, width, height,
-                                 owner, nullptr, Instance(), nullptr);
-  // A STATIC window holds the text, so that it reads as the dialog's text; the dialog draws it.
-  const TRect& box = layout.TextBounds;
-  state.text = CreateWindowExW(0, L"STATIC", state.lines.c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW,
-                               box.Left, box.Top, box.Width(), box.Height(), state.window, nullptr, Instance(), nullptr);
-  SendMessageW(state.text, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
-  for (const TDialogLayout::Button& button : layout.Buttons) {
-    const TRect& at = button.Bounds;
-    const HWND native = CreateWindowExW(0, L"BUTTON", ToWide(button.Caption.Marked()).c_str(),
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, at.Left, at.Top, at.Width(),
-                                        at.Height(), state.window, nullptr, Instance(), nullptr);
-    SendMessageW(native, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
-    state.buttons.push_back(native);
-  }
+  // The system's dialog class, so that Windows' accessibility knows it for a dialog (and says
+  // so, with its text, when it opens); a STATIC holds the text, so that it reads as the dialog's
+  // text, and the dialog draws it (SS_OWNERDRAW) to draw it whole.
+  DialogTemplate made(ToWide(layout.Title), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME,
+                      1 + static_cast<int>(layout.Buttons.size()));
+  made.Item(0x0082, kTextId, SS_OWNERDRAW, state.lines);
+  for (std::size_t i = 0; i < layout.Buttons.size(); ++i)
+    made.Item(0x0080, static_cast<WORD>(kFirstButton + i), WS_TABSTOP | BS_PUSHBUTTON, ToWide(layout.Buttons[i].Caption.Marked()));
 
   Running* outer = running;
   running = &state;
+  // Its own loop rather than the dialog manager's, so that every key goes to the toolkit's
+  // rules first (the dialog manager's IsDialogMessage is never asked).
+  if (!CreateDialogIndirectParamW(Instance(), made.Get(), owner, Procedure, 0)) {
+    running = outer;
+    DeleteObject(state.font);
+    return mrCancel;
+  }
   if (owner) EnableWindow(owner, FALSE);  // the owner takes no input meanwhile
   ShowWindow(state.window, SW_SHOWNORMAL);
-  if (!state.buttons.empty()) FocusButton(state, 0);
   MSG message;
   bool quit = false;
   while (state.answer == mrNone) {

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 std::wstring ToWide(const String& text) {
   std::wstring wide;
   wide.reserve(text.size());
@@ -220,6 +222,12 @@ LRESULT CALLBACK Win32FormPeer::Procedure(HWND window, UINT message, WPARAM w, L
       peer->form_.Activated(LOWORD(w) != WA_INACTIVE);
       if (LOWORD(w) != WA_INACTIVE && GetFocus() && IsChild(window, GetFocus())) return 0;
       break;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+      // New system colours: the face, the tiles, the strip and the menu bar drawn again in them.
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      DrawMenuBar(window);
+      break;
     case WM_SIZE:
       // Shown minimised, the form is first activated when it is restored.
       if (w == SIZE_RESTORED && IsWindowVisible(window)) peer->form_.Shown(false);
@@ -243,8 +251,20 @@ LRESULT CALLBACK Win32FormPeer::Procedure(HWND window, UINT message, WPARAM w, L
 void Win32FormPeer::Place() {
   RECT frame{0, 0, clientWidth_, clientHeight_};
   AdjustWindowRectEx(&frame, style_, menu_ != nullptr, 0);
-  SetWindowPos(window_, nullptr, left_, top_, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  // Where the frame would run off the work area of the screen it stands on, it moves up and left
+  // just enough to lie wholly on it (a laptop's 768 rows would cut the bottom row of tiles off);
+  // where it fits, it stays exactly where it was put.
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  const POINT corner{left_, top_};
+  int left = left_, top = top_;
+  if (GetMonitorInfoW(MonitorFromPoint(corner, MONITOR_DEFAULTTONEAREST), &screen)) {
+    const RECT& work = screen.rcWork;
+    left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - width));
+    top = std::max(static_cast<int>(work.top), std::min(top, static_cast<int>(work.bottom) - height));
+  }
+  SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void Win32FormPeer::SetClientSize(int width, int height) {
@@ -377,9 +397,21 @@ Win32ToolBarPeer::Win32ToolBarPeer(TPaintEvents& toolBar) : Win32ControlPeer(Cre
 LRESULT CALLBACK Win32ToolBarPeer::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   auto* peer = reinterpret_cast<Win32ToolBarPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (peer && message == WM_PAINT) {
-    PaintWindow(window, [peer](TCanvas& canvas) { peer->toolBar_.Paint(canvas); });
+    PAINTSTRUCT area;
+    const HDC dc = BeginPaint(window, &area);
+    GdiCanvas canvas(dc);
+    peer->toolBar_.Paint(canvas);
+    // Focused (the arrows stop here), it shows the system's focus rectangle, as a button does.
+    if (GetFocus() == window) {
+      RECT inside;
+      GetClientRect(window, &inside);
+      InflateRect(&inside, -2, -3);
+      DrawFocusRect(dc, &inside);
+    }
+    EndPaint(window, &area);
     return 0;
   }
+  if (message == WM_SETFOCUS || message == WM_KILLFOCUS) InvalidateRect(window, nullptr, FALSE);
   if (message == WM_ERASEBKGND) return 1;
   if (message == WM_LBUTTONDOWN) ::SetFocus(window);  // a click gives it the focus, as the arrows do
   return DefWindowProcW(window, message, w, l);

@@ -123,9 +123,11 @@ class Win32ButtonPeer : public Win32ControlPeer, public TButtonPeer {
   TButtonEvents& button_;
 };
 
-class Win32ToolBarPeer : public Win32ControlPeer {
+class Win32ToolBarPeer : public Win32ControlPeer, public TToolBarPeer {
  public:
   explicit Win32ToolBarPeer(TPaintEvents& toolBar);
+  // The window's text, which it never draws: the name Windows' accessibility gives it.
+  void SetName(const String& name) override { SetNativeText(name); }
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
 
  private:

@@ -171,6 +171,9 @@ class HeadlessPlayer(scenarios.Player):
     def close(self):
         self.program.command('close')
 
+    def switch_away(self):
+        self.program.command('away')
+
     def answer(self, button):
         dialog = self.program.state()['dialog']
         if dialog is None:

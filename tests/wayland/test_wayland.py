@@ -337,6 +337,31 @@ class WaylandPlayer(scenarios.Player):
         self.test.click(self.program, 'Zorvanka.', 20, self.menu // 2)
         self.test.click(self.program, 'Zorvanka.', 30, self.menu + self.menu // 2 + 4 + MENU_ENTRY_HEIGHT * MENU_ENTRIES.index(item))
 
+    def switch_away(self):
+        """Another client's small window (weston-eventdemo) clicked, so that weston focuses it; then the
+        program's window (the dialog while it is open) clicked on its title bar, away from the close
+        box; each time until AT-SPI says the program's window is active, or not."""
+        title = 'Zorvanka' if self.dialog_open() else 'Zorvanka.'
+        window = atspi_view.window(pyatspi, self.program.session, self.program, self.app, title)
+        active = lambda: window.getState().contains(pyatspi.STATE_ACTIVE)  # noqa: E731
+        session = self.test.session
+        other = subprocess.Popen(['weston-eventdemo', '--title=another program', '--width=120', '--height=60'], env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            box = session.wait_for(lambda: next((tuple(int(v) for v in b) for pid, _, *b in VIEW.findall(session.scene())
+                                                 if int(pid) == other.pid), None), 'weston-eventdemo shows no window')
+            self.test.click_at(self.program, (box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+            session.wait_for(lambda: not active(), f'"{title}" stayed active beside weston-eventdemo')
+            # On its title bar, left of the close box, where weston-eventdemo does not lie over it.
+            frame = session.frame(self.program, title)
+            clear = [(x, frame[1] + FRAME_TOP // 2) for x in range(frame[0] + 10, frame[2] - 2 * CLOSE_BOX_FROM_RIGHT, 10)
+                     if not (box[0] <= x < box[2] and box[1] <= frame[1] + FRAME_TOP // 2 < box[3])]
+            self.test.assertTrue(clear, f'weston-eventdemo at {box} covers the title bar of "{title}" at {frame}')
+            self.test.click_at(self.program, *clear[0])
+            session.wait_for(active, f'"{title}" did not become active again')
+        finally:
+            other.kill()
+            other.wait()
+
     def board(self):
         """The board through AT-SPI, and where the screen shows the picture pixel for pixel (in the
         cells the dialog does not cover): in the gaps, and there alone."""

@@ -97,8 +97,10 @@ class SeleniumEngine:
                                 awaited; JSON values in and out
       click_at(x, y), tap_at(x, y), hover_at(x, y), keys(*names)
                                 real input at viewport coordinates (CSS pixels), keys by name
-      accessible_buttons(names) {name: how many buttons of that accessible name the engine's
-                                accessibility tree holds} for each of `names`
+      accessible_buttons(names, role='button')
+                                {name: how many objects of that role (ARIA's: 'button',
+                                'toolbar') and accessible name the engine's accessibility tree
+                                holds} for each of `names`
       errors()                  the console's errors since the last call
       requests()                the URLs asked for since the last call, or None where unknown
       new_tab()                 a new tab of the same browser (its profile, its service workers),
@@ -106,6 +108,9 @@ class SeleniumEngine:
       set_offline(offline) -> bool
                                 the network off (True) or on for the tab driven, as a browser's
                                 "offline" has it; False where the engine cannot
+      switch_away()             another window (Chromium, WebKit) or tab (Firefox) of the browser
+                                opened, so that the page's is no longer the active one, then
+                                closed, and the page's driven and active again
       close()
     Chromium and Firefox also offer set_viewport(w, h, ratio=None) (a viewport narrower than a
     window can be, and the device pixels a CSS pixel, the engine's own if None: MiniBrowser's
@@ -163,6 +168,12 @@ class SeleniumEngine:
 
     def new_tab(self):
         self.driver.switch_to.new_window('tab')
+
+    def switch_away(self):
+        page = self.driver.current_window_handle
+        self.driver.switch_to.new_window('window')
+        self.driver.close()
+        self.driver.switch_to.window(page)
 
     def set_offline(self, offline):
         return False
@@ -238,11 +249,11 @@ class Browser(SeleniumEngine):
     def errors(self):
         return [text for level, text in self.console() if level in ('SEVERE', 'ERROR')]
 
-    def accessible_buttons(self, names):
+    def accessible_buttons(self, names, role='button'):
         self.driver.execute_cdp_cmd('Accessibility.enable', {})
         nodes = self.driver.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
         found = [n.get('name', {}).get('value') for n in nodes
-                 if not n.get('ignored') and n.get('role', {}).get('value') == 'button']
+                 if not n.get('ignored') and n.get('role', {}).get('value') == role]
         return {name: found.count(name) for name in names}
 
     def requests(self):
@@ -428,12 +439,15 @@ class Firefox:
         self.call('viewport', width, height, ratio or self.scale)
         return True
 
-    def accessible_buttons(self, names):
+    def accessible_buttons(self, names, role='button'):
         # BiDi's accessibility locator (role and accessible name, as Firefox's tree has them).
-        return {name: self.call('accessible', 'button', name) for name in names}
+        return {name: self.call('accessible', role, name) for name in names}
 
     def new_tab(self):
         self.call('tab')
+
+    def switch_away(self):
+        self.call('away')
 
     def set_offline(self, offline):
         self.call('offline', offline)
@@ -589,13 +603,13 @@ class WebKit(SeleniumEngine):
     def errors(self):
         return self.run('return window.zvTestErrors ? window.zvTestErrors.splice(0) : [];')
 
-    def accessible_buttons(self, names):
+    def accessible_buttons(self, names, role='button'):
         # WebKitWebDriver has no view of the whole tree: each element's computed role and label
         # (WebDriver's), where WebKit has an accessible object for it (none: an error, skipped).
         found = []
         for element in self.driver.find_elements(By.CSS_SELECTOR, 'body *'):
             try:
-                if element.aria_role == 'button':
+                if element.aria_role == role:
                     found.append(element.accessible_name)
             except WebDriverException:
                 pass

@@ -81,6 +81,14 @@ const operations = {
   // sends no load event for puppeteer to wait for; the caller waits for the page it expects.
   history: (delta) => call('history.go(arguments[0]);', [delta]).catch(() => null),
   tab: async () => drive(await browser.newPage()),
+  // Another tab opened (the page's no longer the one shown), closed, and the page's shown again.
+  away: async () => {
+    const other = await browser.newPage();
+    await other.close();
+    await page.bringToFront();
+    await settle();
+    return null;
+  },
   offline: (enabled) => page.setOfflineMode(enabled),
   close: () => browser.close(),
 };

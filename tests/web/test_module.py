@@ -1,5 +1,7 @@
-"""The WebAssembly the web build ships, read in its disassembly (wabt's wasm-objdump): no loop in
-it calls a function per byte. A std::vector constructs and destroys its elements one by one
+"""The WebAssembly the web build ships: read in its disassembly (wabt's wasm-objdump), no loop in
+it calls a function per byte; and the page's own JPEG decoder (the site's zorvanka-decoder.wasm)
+run under node with the page's imports: libjpeg-turbo's pixels of every picture, and damaged data
+refused. A std::vector constructs and destroys its elements one by one
 through its allocator; where the optimiser keeps the allocator's accessor out of line (as -Os did
 for the pictures' bytes) that is a call for every byte of every picture sized or freed, which no
 test of the pixels notices."""
@@ -141,6 +143,76 @@ class PerByteCallTest(unittest.TestCase):
             with self.subTest(module=name):
                 self.assertEqual(per_byte_call_loops(disassembled(module)), [],
                                  '%s: loops that call a function per byte ([(function, callee)])' % name)
+
+
+# Decodes the JPEG files named after the module with the page's own decoder, instantiated with the
+# imports the page gives it (page/pictures.js): prints a line a file, its width, height and its
+# pixels as R, G, B (the A bytes checked to be 255) in hexadecimal, or "refused: WHY".
+DECODE = r"""
+const fs = require('fs');
+const [module, ...files] = process.argv.slice(1);
+class DecoderFailure extends Error {}
+const imports = {env: {failed: (code) => { throw new DecoderFailure('message ' + code); }, emscripten_notify_memory_growth: () => {}}};
+let decoder = null;
+for (const file of files) {
+  if (!decoder) {
+    decoder = new WebAssembly.Instance(new WebAssembly.Module(fs.readFileSync(module)), imports).exports;
+    decoder._initialize();
+  }
+  const jpeg = fs.readFileSync(file), d = decoder;
+  const at = d.allocate(jpeg.length), size = d.allocate(8);
+  new Uint8Array(d.memory.buffer).set(jpeg, at);
+  try {
+    const pixels = d.decode(at, jpeg.length, size);
+    const [width, height] = new Int32Array(d.memory.buffer, size, 2);
+    const rgba = new Uint8Array(d.memory.buffer, pixels, width * height * 4);
+    const rgb = Buffer.alloc(width * height * 3);
+    let opaque = true;
+    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+      rgb[j] = rgba[i]; rgb[j + 1] = rgba[i + 1]; rgb[j + 2] = rgba[i + 2];
+      opaque = opaque && rgba[i + 3] === 255;
+    }
+    console.log(opaque ? width + ' ' + height + ' ' + rgb.toString('hex') : 'not opaque');
+    d.release(pixels);
+  } catch (error) {
+    if (!(error instanceof DecoderFailure)) throw error;
+    console.log('refused: ' + error.message);
+    decoder = null;  // as the page does: a new instance after a failure
+  }
+}
+"""
+
+
+class OwnDecoderTest(unittest.TestCase):
+    def test_pictures_and_damaged_data(self):
+        """The site's own decoder gives each picture as djpeg decodes it (accurate integer inverse
+        DCT), byte for byte; a picture cut short, or with a byte of its scans changed into a
+        marker, is refused (never papered over with grey), and the next one decoded again."""
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+        import deals
+        folder = os.environ['ZORVANKA_PICTURES']
+        pictures = [os.path.join(folder, 'picture%d.jpg' % n) for n in range(1, 8)]
+        with open(pictures[0], 'rb') as f:
+            whole = f.read()
+        with tempfile.TemporaryDirectory() as tmp:
+            damaged = {'cut short': whole[:len(whole) // 2], 'a marker in its scans': whole[:len(whole) // 2] + b'\xff\xd9' + whole[len(whole) // 2 + 2:]}
+            paths = []
+            for name, data in damaged.items():
+                paths.append(os.path.join(tmp, name.replace(' ', '-') + '.jpg'))
+                with open(paths[-1], 'wb') as f:
+                    f.write(data)
+            lines = subprocess.run(['node', '-e', DECODE, os.path.join(SITE, 'zorvanka-decoder.wasm'),
+                                    *pictures[:1], *paths, *pictures], capture_output=True, text=True, check=True).stdout.splitlines()
+        self.assertEqual(len(lines), 10)
+        shown = [lines[0]] + lines[3:]
+        for n, (line, path) in enumerate(zip(shown, pictures[:1] + pictures), 1):
+            with self.subTest(picture=os.path.basename(path), run=n):
+                rows = deals.decode_picture(path)
+                expected = '%d %d %s' % (len(rows[0]), len(rows), bytes(c for row in rows for p in row for c in p).hex())
+                self.assertTrue(line == expected, '%s is not djpeg\'s decoding: %s' % (os.path.basename(path), line[:40]))
+        for name, line in zip(damaged, lines[1:3]):
+            with self.subTest(damaged=name):
+                self.assertTrue(line.startswith('refused: '), '%s: %s' % (name, line[:40]))
 
 
 if __name__ == '__main__':

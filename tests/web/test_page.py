@@ -349,6 +349,9 @@ class PlayTest(PageCase):
         self.assertEqual(self.focused_cell(), -1, 'the arrows stop on the tool bar strip')
         self.assertTrue(self.run_js("return document.activeElement.classList.contains('zv-strip')"),
                         'the tool bar strip has the focus')
+        self.assertEqual(self.run_js("const s = getComputedStyle(document.activeElement); "
+                                     "return [s.outlineStyle, s.outlineWidth];"), ['dotted', '1px'],
+                         'the focused strip shows no focus mark')
 
 
 # A board cell's middle in viewport coordinates, whatever shows there (a tile, the gap, the picture).
@@ -387,6 +390,9 @@ class PagePlayer(scenarios.Player):
     def choose(self, item):
         self.test.click('.zv-menubar > .zv-menuitem')
         self.test.click('.zv-menu > .zv-menuitem', ['New', 'Exit'].index(item))
+
+    def switch_away(self):
+        self.test.browser.switch_away()
 
     def set_clock(self, deal):
         # This document's clock, and that of any page loaded after it.
@@ -779,6 +785,11 @@ class AccessibilityTest(PageCase):
         self.open()
         names = [str(n) for n in range(17)]
         self.assertEqual(self.browser.accessible_buttons(names), {name: int(name not in ('0', '16')) for name in names})
+
+    def test_strip_in_the_accessibility_tree(self):
+        """The tool bar strip is there as a toolbar named by its caption, "ToolBar1"."""
+        self.open()
+        self.assertEqual(self.browser.accessible_buttons(['ToolBar1'], role='toolbar'), {'ToolBar1': 1})
 
 
 @engines()

@@ -2,9 +2,11 @@
 // Wine: the main window's title, frame, client area, screen origin, menu and program file; each
 // button's caption, visibility, place and focus; and the question box's title, text and buttons
 // while it is open, with where its text's ink lies when drawn whole; and the GDI and USER objects
-// the program's process holds. With --dialogs: the title and the texts of every visible dialog box
+// the program's process holds. With --msaa, also what Windows' accessibility (MSAA) says of
+// each window: its role, name, states and focus. With --dialogs: the title and the texts of every visible dialog box
 // on the screen instead (an installer's pages).
 #include <windows.h>
+#include <oleacc.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -74,6 +76,43 @@ std::string Menu(HMENU menu) {
   return out + "]";
 }
 
+// What Windows' accessibility (MSAA) says of `window`'s client object: its role, name, state bits
+// and whether it has the focus, as a screen reader asks them; null where it cannot be asked.
+std::string Accessible(HWND window) {
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&object))) || !object)
+    return "null";
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role, state, focus;
+  VariantInit(&role), VariantInit(&state), VariantInit(&focus);
+  BSTR name = nullptr;
+  object->get_accRole(self, &role);
+  object->get_accState(self, &state);
+  object->get_accName(self, &name);
+  object->get_accFocus(&focus);
+  const long bits = state.vt == VT_I4 ? state.lVal : 0;
+  const auto flag = [bits](long bit) { return bits & bit ? "true" : "false"; };
+  // The focus is the object itself (CHILDID_SELF), or another object (a child window's).
+  const bool focused = focus.vt == VT_I4 && focus.lVal == CHILDID_SELF;
+  char states[200];
+  std::snprintf(states, sizeof states,
+                "{\"focused\": %s, \"focusable\": %s, \"default\": %s, \"invisible\": %s, \"unavailable\": %s}",
+                flag(STATE_SYSTEM_FOCUSED), flag(STATE_SYSTEM_FOCUSABLE), flag(STATE_SYSTEM_DEFAULT),
+                flag(STATE_SYSTEM_INVISIBLE), flag(STATE_SYSTEM_UNAVAILABLE));
+  const std::string out = "{\"role\": " + std::to_string(role.vt == VT_I4 ? role.lVal : -1) + ", \"name\": " +
+                          (name ? Json(std::wstring(name, SysStringLen(name))) : std::string("null")) +
+                          ", \"state\": " + states + ", \"has_focus\": " + (focused ? "true" : "false") + "}";
+  if (name) SysFreeString(name);
+  VariantClear(&focus);
+  object->Release();
+  return out;
+}
+bool askAccessible = false;  // --msaa: what MSAA says of each window too
+
 std::string Children(HWND parent) {
   std::vector<HWND> children;
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
@@ -87,7 +126,8 @@ std::string Children(HWND parent) {
     out += (i ? ",\n  " : "\n  ") + std::string("{\"class\": ") + Json(ClassOf(child)) + ", \"text\": " + Json(Text(child)) +
            ", \"visible\": " + (IsWindowVisible(child) ? "true" : "false") + ", \"rect\": " + Rect(ChildRect(child)) +
            ", \"focused\": " + (gui.hwndFocus == child ? "true" : "false") +
-           ", \"default\": " + ((style & 0xF) == BS_DEFPUSHBUTTON && ClassOf(child) == L"Button" ? "true" : "false") + "}";
+           ", \"default\": " + ((style & 0xF) == BS_DEFPUSHBUTTON && ClassOf(child) == L"Button" ? "true" : "false") +
+           (askAccessible ? ", \"msaa\": " + Accessible(child) : std::string()) + "}";
   }
   return out + "]";
 }
@@ -123,7 +163,8 @@ std::string Window(HWND window) {
   const std::string ownedBy = owner ? "{\"class\": " + Json(ClassOf(owner)) + ", \"title\": " + Json(Text(owner)) +
                                           ", \"visible\": " + (IsWindowVisible(owner) ? "true" : "false") + "}"
                                     : "null";
-  return "{\"title\": " + Json(Text(window)) + ", \"program\": " + Json(ProgramFile(window)) + ", \"owner\": " + ownedBy + ", \"frame\": " + Rect(frame) + ", \"client\": " + Rect(client) +
+  return "{\"title\": " + Json(Text(window)) + ", \"class\": " + Json(ClassOf(window)) + ", \"program\": " + Json(ProgramFile(window)) + ", \"owner\": " + ownedBy + ", \"frame\": " + Rect(frame) + ", \"client\": " + Rect(client) +
+         (askAccessible ? ", \"msaa\": " + Accessible(window) : std::string()) +
          ", \"client_origin\": " + place + ", \"enabled\": " + (IsWindowEnabled(window) ? "true" : "false") +
          ", \"style\": " + styles + ", \"menu\": " + Menu(GetMenu(window)) + ", \"children\": " + Children(window) + "}";
 }
@@ -290,13 +331,31 @@ std::string Dialogs() {
   return out + "]";
 }
 
+// The visible dialog box (class #32770) of the process that runs `form`, or null.
+HWND DialogOf(HWND form) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(form, &process);
+  std::vector<HWND> windows;
+  EnumWindows(AddWindow, reinterpret_cast<LPARAM>(&windows));
+  for (HWND window : windows) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == process && ClassOf(window) == L"#32770" && IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--dialogs") {
     std::printf("%s\n", Dialogs().c_str());
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--msaa") {
+    askAccessible = true;
+    CoInitialize(nullptr);
+  }
   HWND form = FindWindowW(L"ZorvankaForm", nullptr);
-  HWND dialog = FindWindowW(L"ZorvankaDialog", nullptr);
+  HWND dialog = form ? DialogOf(form) : nullptr;
   HDC screen = GetDC(nullptr);
   const bool asking = dialog && IsWindowVisible(dialog);
   HWND label = asking ? FindWindowExW(dialog, nullptr, L"Static", nullptr) : nullptr;

@@ -3,6 +3,7 @@ in Xvfb with openbox, driven by real input events (XTest through xdotool) and re
 the X server's view (screenshots), and the Win32 view of the inspector (zorvanka-inspect.exe,
 run beside it). It plays the player's scenarios (tests/scenarios.py), and checks what only the
 Windows program shows."""
+import collections
 import glob
 import json
 import os
@@ -18,7 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import deals  # noqa: E402
 import scenarios  # noqa: E402
 import xsession  # noqa: E402
-from deals import DIALOG_LINES, GRID_TOP, MIDNIGHT, NOON, PITCH, SOLVED_DEAL  # noqa: E402
+from deals import DIALOG_LINES, GRID_TOP, MIDNIGHT, NOON, PITCH, SOLVED_DEAL, contrast  # noqa: E402
 from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, XSession, cell_box, cell_centre, scaled  # noqa: E402
 
 EXE = os.environ.get('ZORVANKA_EXE', '')
@@ -63,9 +64,11 @@ class Wine:
         return subprocess.run(['winepath', '-u', windows_path], env=self.env, capture_output=True, text=True,
                               check=True, timeout=60).stdout.strip()
 
-    def inspect(self):
-        """What the inspector sees of Zorvanka's windows (see inspect.cpp)."""
-        out = subprocess.run(['wine', INSPECT], env=self.env, capture_output=True, text=True, timeout=60).stdout
+    def inspect(self, msaa=False):
+        """What the inspector sees of Zorvanka's windows (see inspect.cpp); with `msaa`, what Windows'
+        accessibility says of each too."""
+        out = subprocess.run(['wine', INSPECT, *(['--msaa'] if msaa else [])], env=self.env, capture_output=True,
+                             text=True, timeout=60).stdout
         return json.loads(out)
 
     def close(self):
@@ -88,7 +91,14 @@ class Program(xsession.Program):
             extra['ZORVANKA_TEST_CLOCK'] = '@Z:' + self.wine_clock.replace('/', '\\')
         super().__init__(wine.session, exe or EXE, clock=None, extra_env=extra, wrapper=('wine',), env=wine.env)
         self.wine = wine
-        self.window = wine.session.wait_for(self._window, lambda: self.explain('the window did not map'), timeout=90)
+        # Wine's own processes (the exe, wineserver, its services, the window manager) all idle:
+        # the window is not coming. The X server and the tools that poll it are left out.
+        polling = {'Xvfb', 'xdotool', 'xprop', 'xwininfo', 'import'}
+        idle = xsession.Idle(lambda: [pid for pid, command in xsession.marked_processes(wine.session.marker)
+                                      if os.path.basename((command.split() or [''])[0]) not in polling],
+                             'the exe, Wine, the window manager', seconds=10)
+        self.window = wine.session.wait_for(self._window, lambda: self.explain('the window did not map'), timeout=90,
+                                            idle=idle)
         self.state = wine.session.wait_for(self._dealt, lambda: self.explain('no deal'), timeout=30)
         self.scale = (self.state['ppi'], 96)
 
@@ -102,8 +112,8 @@ class Program(xsession.Program):
         state = self.inspect()
         return state if state['form'] and any(t['text'] == '0' for t in self.tiles(state)) else None
 
-    def inspect(self):
-        return self.wine.inspect()
+    def inspect(self, msaa=False):
+        return self.wine.inspect(msaa)
 
     def set_clock(self, deal, tick=None):
         """From now on the wall clock reads `deal`'s time, and the tick count `tick` (None: the real one)."""
@@ -326,6 +336,46 @@ class WindowsProgram(Checks, InWine):
         program.key('Escape')
         program.wait_exit(0)
 
+    def test_screen_reader_view(self):
+        """What a screen reader asks of MSAA: the strip named "ToolBar1", and where the arrows put
+        the focus on it, focused and marked on the screen (a dotted rectangle at 3:1 or more against
+        the face); the win dialog a window of the system's dialog class "#32770" named "Zorvanka",
+        its text a STATIC named with the three lines, its buttons named "Yes" and "No", the focus on
+        "Yes" and after Tab on "No"."""
+        program = self.start(SOLVED_DEAL)
+        strip_of = lambda state: next(c for c in state['form']['children'] if c['class'] == 'ZorvankaStrip')  # noqa: E731
+        state = program.inspect(msaa=True)
+        self.assertEqual(strip_of(state)['msaa']['name'], 'ToolBar1')
+        self.assertFalse(strip_of(state)['msaa']['state']['focused'])
+        unmarked = program.screenshot([0, 0, CLIENT_WIDTH, 24], state['form']['client_origin'])
+        program.key('Up')  # from Button1, which has the focus at the start, back to the strip
+        state = program.inspect(msaa=True)
+        self.assertEqual((strip_of(state)['focused'], strip_of(state)['msaa']['state']['focused']), (True, True),
+                         strip_of(state))
+        marked = program.screenshot([0, 0, CLIENT_WIDTH, 24], state['form']['client_origin'])
+        changed = [(x, y) for y in range(24) for x in range(CLIENT_WIDTH) if marked[y][x] != unmarked[y][x]]
+        self.assertGreater(len(changed), CLIENT_WIDTH // 2, 'no focus mark on the strip')
+        face = unmarked[12][CLIENT_WIDTH // 2]
+        faint = [(x, y, marked[y][x]) for x, y in changed if contrast(marked[y][x], unmarked[y][x]) < 3]
+        self.assertEqual(faint, [], f'focus mark pixels under 3:1 against the face {face}')
+
+        program.key('Down')
+        program.click_cell(0)
+        state = self.wait(lambda: (lambda s: s if s['dialog'] else None)(program.inspect(msaa=True)), program, 'no win dialog')
+        dialog = state['dialog']
+        self.assertEqual((dialog['class'], dialog['msaa']['name']), ('#32770', 'Zorvanka'))
+        text = next(c for c in dialog['children'] if c['class'] == 'Static')
+        self.assertEqual(text['msaa']['name'], '\r\n'.join(DIALOG_LINES))
+        buttons = sorted((c for c in dialog['children'] if c['class'] == 'Button'), key=lambda b: b['rect'][0])
+        self.assertEqual([b['msaa']['name'] for b in buttons], ['Yes', 'No'])
+        self.assertEqual([b['msaa']['state']['focused'] for b in buttons], [True, False])
+        program.key('Tab')
+        buttons = sorted((c for c in program.inspect(msaa=True)['dialog']['children'] if c['class'] == 'Button'),
+                         key=lambda b: b['rect'][0])
+        self.assertEqual([(b['msaa']['state']['focused'], b['default']) for b in buttons], [(False, False), (True, True)])
+        program.key('Escape')
+        program.wait_exit(0)
+
     def test_dialog_access_keys(self):
         """The win dialog's access keys as Windows delivers them, with Alt held (WM_SYSKEYDOWN) and
         alone (WM_KEYDOWN): Alt+Y and Y deal anew (the clock still at the solved deal's time: the
@@ -401,6 +451,64 @@ class ScaledWindowsProgram(Checks, unittest.TestCase):
                 program.wait_exit(0)
 
 
+class WindowOnScreens(unittest.TestCase):
+    """The frame, designed at (211, 348), on screens of 1366 x 768 and 1024 x 768 (where it would
+    run off the bottom) and 1920 x 1080 (where it fits), each an X session and a Wine prefix of its
+    own."""
+
+    def test_whole_window_on_the_screen(self):
+        """Where it would run off the screen's work area (Wine's, which openbox's screen gives
+        whole), the frame moves up just enough to lie wholly on it; where it fits it keeps (211, 348)."""
+        for width, height in ((1366, 768), (1024, 768), (1920, 1080)):
+            with self.subTest(screen=f'{width}x{height}'):
+                session = XSession(width, height, session_bus=False)
+                self.addCleanup(session.close)
+                wine = Wine(session)
+                self.addCleanup(wine.close)
+                program = Program(wine, NOON)
+                self.addCleanup(program.close)
+                x, y, frame_width, frame_height = program.state['form']['frame']
+                self.assertEqual(program.state['screen'], [width, height])
+                self.assertEqual((x, y), (min(211, width - frame_width), min(348, height - frame_height)),
+                                 f'the frame of {frame_width} x {frame_height} on {width} x {height}')
+                program.close()
+
+
+class SystemColours(unittest.TestCase):
+    """The program in a prefix whose system colours are a high-contrast scheme (yellow text on a
+    black face, set in the registry as the Control Panel does before the program starts: Wine gives
+    a running program no new colours)."""
+
+    SCHEME = {'ButtonFace': (0, 0, 0), 'WindowText': (255, 255, 0), 'ButtonText': (255, 255, 0),
+              'ButtonShadow': (128, 128, 128), 'ButtonHilight': (255, 255, 255)}
+
+    def test_window_and_dialog_in_the_system_colours(self):
+        """The strip and the dialog's face take the face colour, the dialog's text the window-text
+        colour."""
+        session = XSession(session_bus=False)
+        self.addCleanup(session.close)
+        wine = Wine(session)
+        self.addCleanup(wine.close)
+        for name, rgb in self.SCHEME.items():
+            wine.run('reg', 'add', r'HKCU\Control Panel\Colors', '/v', name, '/t', 'REG_SZ', '/d', ' '.join(map(str, rgb)), '/f')
+        subprocess.run(['wineserver', '--wait'], env=wine.env, timeout=60)
+        program = Program(wine, SOLVED_DEAL)
+        self.addCleanup(program.close)
+        strip = program.screenshot([100, 8, 200, 10], program.state['form']['client_origin'])
+        self.assertEqual({p for row in strip for p in row}, {self.SCHEME['ButtonFace']}, 'the strip')
+        program.click_cell(0)
+        state = session.wait_for(lambda: (lambda s: s if s['dialog'] else None)(program.inspect()),
+                                 lambda: program.explain('no win dialog'), timeout=20)
+        dialog = state['dialog']
+        left, top, width, height = next(c['rect'] for c in dialog['children'] if c['class'] == 'Static')
+        text = program.screenshot([left, top, width, height], dialog['client_origin'])
+        colours = collections.Counter(p for row in text for p in row)
+        self.assertEqual(colours.most_common(1)[0][0], self.SCHEME['ButtonFace'], f'the dialog\'s face: {colours}')
+        self.assertIn(self.SCHEME['WindowText'], colours, f'no text in the window-text colour: {colours}')
+        program.key('Escape')
+        program.wait_exit(0)
+
+
 class WinePlayer(scenarios.Player):
     """The scenarios under Wine: real input through xdotool (keys go to the window that is active:
     the dialog while it is open; a window closes by Alt+F4; an answer is a click on the dialog's
@@ -431,6 +539,18 @@ class WinePlayer(scenarios.Player):
 
     def choose(self, item):
         self.program.choose(item)
+
+    def switch_away(self):
+        dialog = self.program.inspect()['dialog']
+        window = self.program.window
+        if dialog:
+            # The dialog's X window, by its title and client size (the application window that stands
+            # for the program on the task bar has the same title).
+            found = self.test.session.x('xdotool', 'search', '--onlyvisible', '--name', '^Zorvanka$').split()
+            size = f'Geometry: {dialog["client"][2]}x{dialog["client"][3]}'
+            window = next(w for w in found if size in self.test.session.x('xdotool', 'getwindowgeometry', w))
+        self.test.session.switch_away_and_back(window)
+        time.sleep(0.3)  # Wine hears of the activation from the X server
 
     def board(self):
         return self.program.board()

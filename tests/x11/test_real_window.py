@@ -17,6 +17,9 @@ from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, GRID_TOP, Game, XSession, cell
 BINARY = os.environ['ZORVANKA_BINARY']
 PICTURES = pictures()
 ACCESSIBLE = {'QT_LINUX_ACCESSIBILITY_ALWAYS_ON': '1'}
+# Screens the window meets: a laptop's commonest (its frame would run off the bottom), an old
+# laptop's, and a desktop's, where it fits.
+SCREENS = ((1366, 768), (1024, 768), (1920, 1080))
 
 
 class RealWindow(unittest.TestCase):
@@ -125,6 +128,26 @@ class RealWindow(unittest.TestCase):
         self.session.x('xdotool', 'mousemove', str(x + width + right - 9), str(y - top // 2), 'click', '1')
         game.wait_exit(0)
 
+    def test_whole_window_on_the_screen(self):
+        """At (211, 348) the frame runs off a laptop's screen of 1366 x 768 or 1024 x 768: there it
+        moves up just enough to lie wholly on the screen, its bottom edge on the screen's; on a screen
+        of 1920 x 1080 it fits and keeps (211, 348) exactly."""
+        for width, height in SCREENS:
+            with self.subTest(screen=f'{width}x{height}'):
+                session = XSession(width, height, session_bus=False)
+                self.addCleanup(session.close)
+                game = Game(session, BINARY, NOON)
+                self.addCleanup(game.close)
+                x, y, client_width, client_height = game.client_geometry()
+                left, right, top, bottom = game.frame_extents()
+                size = (client_width + left + right, client_height + top + bottom)
+                expected = (min(211, width - size[0]), min(348, height - size[1]))
+                session.wait_for(lambda: (lambda g: (g[0] - left, g[1] - top))(game.client_geometry()) == expected,
+                                 lambda: game.explain(f'on {width} x {height} the frame of {size[0]} x {size[1]} stands at '
+                                                      f'{(game.client_geometry()[0] - left, game.client_geometry()[1] - top)}, '
+                                                      f'not {expected}'), timeout=5)
+                game.close()
+
     def test_deal_seeded_from_utc_whatever_the_zone(self):
         """In a zone 5 h 45 min east of UTC, midnight UTC still deals the midnight board (gap in cell 7)."""
         # libfaketime reads the frozen time in the process's own zone: 05:45 there is midnight UTC.
@@ -223,6 +246,9 @@ class X11Player(scenarios.Player):
 
     def choose(self, item):
         self.program.choose(item, self.menu)
+
+    def switch_away(self):
+        self.session.switch_away_and_back(self.dialog_window() or self.program.window)
 
     def board(self):
         seen = atspi_view.board(pyatspi, self.window)

@@ -462,6 +462,23 @@ class XSession:
     def x(self, *args, check=True):
         return run(*args, env=self.env, check=check)
 
+    def switch_away_and_back(self, window):
+        """Activates another program's window (a small xmessage), then `window` again, each time
+        waiting until the window manager says it is the active one."""
+        active = lambda: int(self.x('xdotool', 'getactivewindow', check=False).strip() or 0)  # noqa: E731
+        other = subprocess.Popen(['xmessage', '-name', 'zorvanka-other', '-geometry', '+0+0', 'another program'],
+                                 env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            found = self.wait_for(lambda: self.x('xdotool', 'search', '--onlyvisible', '--classname', 'zorvanka-other',
+                                                 check=False).split(), 'the other program\'s window did not map')
+            self.x('xdotool', 'windowactivate', '--sync', found[0], check=False)
+            self.wait_for(lambda: active() == int(found[0]), 'the other program\'s window did not become active')
+            self.x('xdotool', 'windowactivate', '--sync', window, check=False)
+            self.wait_for(lambda: active() == int(window), f'window {window} did not become active again')
+        finally:
+            other.kill()
+            other.wait()
+
     def frame_of(self, window):
         """The window manager's frame around a client window."""
         return self.x('xwininfo', '-id', window, '-children').split('Parent window id: ')[1].split()[0]

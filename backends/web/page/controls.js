@@ -17,7 +17,7 @@ function createStrip() {
   const el = document.createElement('div');
   el.className = 'zv-strip';
   el.tabIndex = -1;
-  el.setAttribute('aria-hidden', 'true');
+  el.setAttribute('role', 'toolbar');  // named by its caption (setText), which it never draws
   el.style.display = 'none';
   const canvas = document.createElement('canvas');
   el.append(canvas);

@@ -58,6 +58,8 @@ function setText(id, text) {
     document.title = text;
   } else if (node.kind === 'button') {
     node.el.textContent = text;
+  } else if (node.kind === 'strip') {
+    node.el.setAttribute('aria-label', text);
   }
 }
 

@@ -82,11 +82,12 @@ function ownDecoded(jpeg) {
 }
 
 // `jpeg` decoded with the reference's pixels (a promise of {width, height, rgba}): the browser
-// begins at once, and its result is taken where the check has found it exact.
+// begins at once, and its result is taken where the check has found it exact; what it refuses
+// the page's own decoder has a try at (and refuses too, where the data is damaged).
 function decoded(jpeg) {
   const byBrowser = browserDecoded(jpeg);
   byBrowser.catch(() => {});  // a failure counts only where its pixels would
-  return browserExact.then((exact) => (exact ? byBrowser : ownDecoded(jpeg)));
+  return browserExact.then((exact) => (exact ? byBrowser.catch(() => ownDecoded(jpeg)) : ownDecoded(jpeg)));
 }
 
 // The bytes of a picture the site fetches (a promise, asked for once), or an error that names it.

@@ -22,6 +22,9 @@ const pageStart = pageFolder + '/start.js';
 // what gives the page its own decoder (sources/*.js).
 const pageCodes = ['PageEvent', 'PageEventFields', 'PageKey', 'PageKeyOfDom', 'PageModifier', 'FontStyle', 'WindowFontMetrics',
   'ZV_PICTURES', 'ZV_PROBE', 'zvDecoderModule'];
+// What the script after the markup's frame (frame.js) declares for the page's files.
+const frame = 'backends/web/frame.js';
+const frameNames = ['zvTouchScreen', 'zvFitWindow', 'zvFrame'];
 // What emscripten's runtime gives the library's functions and the start.
 const runtime = ['HEAP32', 'HEAPU8', 'HEAPU32', 'UTF8ToString', 'Asyncify', 'addRunDependency', 'removeRunDependency'];
 const library = 'backends/web/library.js';
@@ -108,7 +111,7 @@ module.exports = [
       files: [file],
       languageOptions: {
         parserOptions: {ecmaFeatures: {globalReturn: true}},
-        globals: {...readonly(pageCodes), ...readonly(others.flatMap((p) => p.declared))},
+        globals: {...readonly(pageCodes), ...readonly(frameNames), ...readonly(others.flatMap((p) => p.declared))},
       },
       rules: {'no-unused-vars': ['error', {varsIgnorePattern: asPattern(usedElsewhere)}]},
     };
@@ -127,6 +130,11 @@ module.exports = [
     files: ['backends/web/sources/*.js'],
     languageOptions: {globals: readonly(['ZV_WASM', 'ZV_FONT', 'ZV_DECODER', 'ZV_PICTURES'])},
     rules: {'no-implicit-globals': 'off', 'no-unused-vars': ['error', {varsIgnorePattern: '^zv(Module|Font|DecoderModule)$'}]},
+  },
+  // The fit of the markup's frame, whose names the page's files use.
+  {
+    files: [frame],
+    rules: {'no-implicit-globals': 'off', 'no-unused-vars': ['error', {varsIgnorePattern: asPattern(frameNames)}]},
   },
   // The site's service worker, after the SITE its build declares.
   {

@@ -138,13 +138,13 @@ def codes_js(path):
     return ''.join('const %s = Object.freeze(%s);\n' % c for c in constants)
 
 
-def policy(script, css, own=()):
-    """The page's Content-Security-Policy: nothing but its own script and style (by their hashes),
+def policy(scripts, css, own=()):
+    """The page's Content-Security-Policy: nothing but its own scripts and style (by their hashes),
     WebAssembly and pictures of its own making (data: URLs); and, for each directive named in
     `own`, the files of its own origin ('self')."""
     sources = {
         'default-src': ["'none'"],
-        'script-src': [digest(script), "'wasm-unsafe-eval'"],
+        'script-src': [digest(script) for script in scripts] + ["'wasm-unsafe-eval'"],
         'style-src': [digest(css)],
         'img-src': ['data:'],
     }
@@ -179,8 +179,8 @@ LICENCES_HEADING = 'The licences of the third-party parts this page carries.'
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    for name in ('shell', 'style', 'codes', 'start', 'carried', 'runtime', 'module', 'decoder', 'probe', 'font', 'version',
-                 'out'):
+    for name in ('shell', 'style', 'codes', 'frame', 'start', 'carried', 'runtime', 'module', 'decoder', 'probe', 'font',
+                 'version', 'out'):
         parser.add_argument('--' + name, required=True)
     parser.add_argument('--notices', nargs='+', required=True,
                         help="the third-party notices the page owes, written at its end as a comment")
@@ -194,13 +194,13 @@ def main():
     args = parser.parse_args()
 
     # The page's own scripts as the page carries them: without their comments.
-    own = args.scripts + [args.start, args.carried] + ([args.fetched] if args.site else [])
+    own = args.scripts + [args.start, args.carried, args.frame] + ([args.fetched] if args.site else [])
     sources = uncommented(own) + [read(args.runtime)]
     if any('</script' in text.lower() for text in sources):
         sys.exit('make_page: a script holds "</script", which would end it early')
     scripts = sources[:len(args.scripts)]
-    start, carried = sources[len(args.scripts):len(args.scripts) + 2]
-    fetched = sources[len(args.scripts) + 2] if args.site else ''
+    start, carried, frame = sources[len(args.scripts):len(args.scripts) + 3]
+    fetched = sources[len(args.scripts) + 3] if args.site else ''
     body = '\n'.join([codes_js(args.codes) + font_metrics(args.font)] + scripts)
     program = 'const Zv = (() => {\n\'use strict\';\n' + body + '})();\n\n' + start + '\n' + sources[-1] + '\n'
     notice = font_notice(args.font)
@@ -220,7 +220,8 @@ def main():
               + carried + '\n' + program)
     css = '\n' + css_uncommented(read(args.style))
     shell = read(args.shell)
-    page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy(script, css), '@STYLE@': css,
+    frame = '\n' + frame
+    page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy([frame, script], css), '@STYLE@': css, '@FRAME@': frame,
                           '@SCRIPT@': script, '@HEAD@': '', '@LICENCES@': CARRIED_LICENCES}, notices)
     with open(args.out, 'w', newline='\n') as f:
         f.write(page)
@@ -233,7 +234,8 @@ def main():
     module, table = fetched_pictures.split(read(args.module, 'rb'), pictures)
     script = '\n' + fetched_pictures.table_js(table) + probe + fetched + '\n' + program
     colour = make_site.desk_colour(css)
-    page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy(script, css, make_site.POLICY), '@STYLE@': css,
+    page = filled(shell, {'@VERSION@': args.version, '@CSP@': policy([frame, script], css, make_site.POLICY),
+                          '@STYLE@': css, '@FRAME@': frame,
                           '@SCRIPT@': script, '@HEAD@': make_site.HEAD % colour,
                           '@LICENCES@': LINKED_LICENCES})
     licences = (LICENCES_HEADING.replace('this page carries', 'the site carries') + '\n\n' + notices + '\n')

@@ -16,19 +16,21 @@ SHORT_NAME = 'Zorvanka'
 DESCRIPTION = ('The fifteen puzzle: slide the fifteen numbered tiles into order over one of seven '
                'nature photographs. Plays offline once installed.')
 WORKER = 'sw.js'
-MANIFEST = 'manifest.webmanifest'
+MANIFEST = 'manifest.webmanifest'  # sources/fetched.js links it by this name
 DECODER = 'zorvanka-decoder.wasm'  # fetched.js asks for it by this name
 FONT = 'window-font.woff2'
 # The third-party parts' licences, which the page links to (the one page carries them in itself).
 LICENCES = 'licences.txt'
 # The page's additions to its head on the site: the module and the font asked for at once, before
 # the browser has read the page's markup and script (the script's fetches then take these answers:
-# the same place, mode and credentials); the manifest, the browser's colour, the home screen's icon
-# where a phone looks for it by name (the manifest's of 192 pixels).
+# the same place, mode and credentials); the browser's colour, the home screen's icon where a phone
+# looks for it by name (the manifest's of 192 pixels), which it fetches only to install the site.
+# The manifest is linked by the page's script (sources/fetched.js) once the first board's files
+# have come: a browser fetches it, and its icons, at once.
 HEAD = ('\n<link rel="preload" href="zorvanka.wasm" as="fetch" type="application/wasm" crossorigin>'
         '\n<link rel="preload" href="%s" as="fetch" crossorigin>'
-        '\n<link rel="manifest" href="%s">\n<meta name="theme-color" content="%%s">\n'
-        '<link rel="apple-touch-icon" href="icon-192.png">' % (FONT, MANIFEST))
+        '\n<meta name="theme-color" content="%%s">\n'
+        '<link rel="apple-touch-icon" href="icon-192.png">' % FONT)
 # Where the site's policy allows its own files beyond what the one page's allows: the manifest's
 # icons (which Chromium loads as the page's images), the module and the font, the worker, the manifest.
 POLICY = ('img-src', 'connect-src', 'worker-src', 'manifest-src')

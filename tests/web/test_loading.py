@@ -185,6 +185,56 @@ class SiteTest(PageCase):
                 d.get('about:blank')
 
 
+@unittest.skipUnless(SITE and os.path.isdir(SITE), 'no site folder (ZORVANKA_SITE)')
+class ScreenFrameTest(PageCase):
+    """The markup's frame fitted to the screen before it is painted, while the program is still on
+    its way: on phones (touch screens smaller and larger than the window's designed 434 x 529 CSS
+    pixels with the desk's margins, the narrowest among them scrolling), and with a mouse in a
+    window smaller than it."""
+    options = {'touch': True}
+    SCREENS = (('a phone, 360 x 640 at device scale 3', True, 360, 640, 3),
+               ('a large phone, 480 x 900 at device scale 2', True, 480, 900, 2),
+               ('a phone too narrow for the least scale, 150 x 400', True, 150, 400, 2),
+               ('a small window with a mouse, 400 x 420', False, 400, 420, 1))
+
+    def frame(self):
+        return self.browser.driver.execute_script(READ_FRAME, list(PARTS))
+
+    def test_frame_fitted_before_the_program(self):
+        """With the module held at the server, the frame painted first stands where the
+        program's window then stands, at the same size, with the same texts: nothing moves or
+        changes size when the program's window takes its place."""
+        d = self.browser.driver
+        d.execute_cdp_cmd('Network.enable', {})
+        d.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': True})
+        d.execute_cdp_cmd('Network.setBypassServiceWorker', {'bypass': True})
+        script = self.browser.preload('delete Navigator.prototype.serviceWorker;')
+        try:
+            for screen, touch, width, height, ratio in self.SCREENS:
+                with self.subTest(screen=screen), HeldSite(SITE, lambda path: path.endswith('.wasm')) as site:
+                    d.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': touch, 'maxTouchPoints': 1})
+                    self.browser.set_viewport(width, height, ratio)
+                    threading.Thread(target=lambda: d.get(site.base), daemon=True).start()
+                    self.wait(lambda: site.asked('/zorvanka.wasm'), 'the module asked for')
+                    self.wait(lambda: d.execute_script(PAINTED), 'a first contentful paint while the module is held')
+                    self.assertEqual(d.execute_script(STAND_IN), 1, 'the frame of the markup is not shown')
+                    first = self.frame()
+                    window = first[0]
+                    if width >= 183:  # where the least scale lets it, the window fits the screen, within margins
+                        self.assertTrue(0 < window[1] and window[1] + window[3] < width, 'the frame does not fit the '
+                                        'screen: %g to %g of %d' % (window[1], window[1] + window[3], width))
+                    site.release('/zorvanka.wasm')
+                    self.wait(lambda: d.execute_script(TILES_SHOWN), 'the board once the module has come')
+                    self.assertEqual(d.execute_script(STAND_IN), 0)
+                    self.assertEqual([[p[0]] + [round(v, 2) for v in p[1:5]] + p[5:] for p in self.frame()],
+                                     [[p[0]] + [round(v, 2) for v in p[1:5]] + p[5:] for p in first],
+                                     "the program's window does not stand where the markup's frame was painted")
+                    self.wait(lambda: d.execute_script(PICTURES_COME), 'the pictures after the board')
+                    d.get('about:blank')
+        finally:
+            self.browser.unpreload(script)
+
+
 if __name__ == '__main__':
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
     import counted  # noqa: E402  (tests/counted.py: CTest counts the skips)

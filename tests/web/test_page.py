@@ -278,7 +278,7 @@ class PageFileTest(unittest.TestCase):
         head = page[:page.index(b'</head>')]
         self.assertRegex(head, rb'^<!DOCTYPE html>\s*(<!--[^>]*-->\s*)?<html lang="en">\s*<head>\s*<meta charset="utf-8">\s*'
                                rb'<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; ')
-        self.assertEqual(page.count(b'<script'), 1)
+        self.assertEqual(page.count(b'<script'), 2, 'the scripts: the fit of the markup\'s frame, then the program')
         self.assertNotRegex(page, rb'<(script|img|iframe|link|audio|video)\b[^>]*\b(src|href)="(?!data:)')
         for path in (os.environ.get('ZORVANKA_SOURCE', ''), os.path.dirname(PAGE)):
             if path:
@@ -464,9 +464,11 @@ def wrong_reference(page):
         raise AssertionError('the page carries no reference for its check of the browser\'s decoder')
     def digest(script):
         return "'sha256-" + base64.b64encode(hashlib.sha256(script.encode('utf-8')).digest()).decode('ascii') + "'"
-    script = page[page.index('<script>') + len('<script>'):page.index('</script>')]
+    # The script that holds the reference (the page's, after the script that fits its frame).
+    start, end = page.rindex('<script>', 0, found.start(2)) + len('<script>'), page.index('</script>', found.end(2))
+    script = page[start:end]
     wrong = page[:found.start(2)] + '%08x' % (int(found.group(2), 16) ^ 1) + page[found.end(2):]
-    changed = wrong[wrong.index('<script>') + len('<script>'):wrong.index('</script>')]
+    changed = wrong[start:end]  # the same length: a digest's hexadecimal digits for others
     if wrong.count(digest(script)) != 1:
         raise AssertionError('the page\'s policy does not name its script\'s hash once')
     return wrong.replace(digest(script), digest(changed))

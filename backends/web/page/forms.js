@@ -106,11 +106,17 @@ function closeForm(id) {
 // The title bar's icon is 16 CSS pixels square: drawn by the program at the device's pixels for
 // that, as the canvases are (ratio()), so that it stays sharp at any device scale and fit.
 function iconPixels(id) { return byId(id) ? Math.max(1, Math.round(16 * ratio())) : 0; }
-// `rgba`: the icon at size x size device pixels; the tab's icon (16 CSS pixels too) takes the same.
+// `rgba`: the icon at size x size device pixels; the tab's icon (16 CSS pixels too) takes the same,
+// as a PNG made off the program's way (toBlob), the last one drawn.
+let iconsDrawn = 0;
 function setIcon(id, size, rgba) {
   const node = byId(id);
   node.icon.width = node.icon.height = size;
   node.icon.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), size, size), 0, 0);
-  const link = document.getElementById('zv-favicon');
-  if (link) link.href = node.icon.toDataURL('image/png');
+  const link = document.getElementById('zv-favicon'), drawn = ++iconsDrawn;
+  if (link) node.icon.toBlob((png) => {
+    const reader = new FileReader();
+    reader.addEventListener('load', () => { if (drawn === iconsDrawn) link.href = reader.result; });
+    if (png) reader.readAsDataURL(png);
+  }, 'image/png');
 }

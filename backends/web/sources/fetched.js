@@ -32,19 +32,23 @@ function zvFont() {
   return zvFetched('window-font.woff2').then((response) => response.arrayBuffer());
 }
 
-// The service worker, registered once the page has loaded and has every picture it fetches (the
-// others come after the first board): its install fetches the site's files again, which must not
-// stand in the way of what the first board needs. Where there is none (a browser without them, a
-// private window that refuses them) the game plays on, online only.
-if ('serviceWorker' in navigator) {
-  addEventListener('load', () => {
-    const awaited = new Set(ZV_PICTURES.map((picture) => new URL(picture.file, location.href).href));
-    const observer = new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) awaited.delete(entry.name);
-      if (awaited.size) return;
-      observer.disconnect();
+// Once the page has loaded and has every picture it fetches (the others come after the first
+// board), what only installing the site needs, which must not stand in the way of what the first
+// board needs: the web app manifest linked (the browser then fetches it and its icons), and the
+// service worker registered (its install fetches the site's files again). Where there is no worker
+// (a browser without them, a private window that refuses them) the game plays on, online only.
+addEventListener('load', () => {
+  const awaited = new Set(ZV_PICTURES.map((picture) => new URL(picture.file, location.href).href));
+  const observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) awaited.delete(entry.name);
+    if (awaited.size) return;
+    observer.disconnect();
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.append(manifest);
+    if ('serviceWorker' in navigator)
       navigator.serviceWorker.register('sw.js').catch((error) => console.warn('zorvanka: no play offline: ' + error));
-    });
-    observer.observe({type: 'resource', buffered: true});
   });
-}
+  observer.observe({type: 'resource', buffered: true});
+});

@@ -358,7 +358,8 @@ class SiteCase(unittest.TestCase):
 
     def tearDown(self):
         try:
-            self.assertEqual(self.browser.errors(), [], '%s: the console shows errors' % ENGINE)
+            if not self.browser.stuck:
+                self.assertEqual(self.browser.errors(), [], '%s: the console shows errors' % ENGINE)
         finally:
             self.browser.close()
             if self.network:
@@ -373,6 +374,8 @@ class SiteCase(unittest.TestCase):
             try:
                 value = predicate()
             except Exception as error:  # a page between documents
+                if self.browser.stuck:
+                    raise  # it answers nothing more: no use waiting
                 value, last = None, error
             else:
                 last = value

@@ -9,7 +9,6 @@
 #include <QStyleOption>
 #include <QWindow>
 #include <algorithm>
-#include <cmath>
 
 #include "backends/qt/qt_backend.h"
 #include "backends/qt/x11.h"
@@ -335,9 +334,27 @@ void ToolStrip::paintEvent(QPaintEvent*) {
 }
 
 namespace {
+// t to the power 2.4, for t in (0, 1]: t squared times the fifth root of that square, within a few
+// ulps of std::pow. Worked out here because pow's code and tables lie in pages of libm that nothing
+// else reads at start-up: the first frame's focused button, the first to ask, brought some 0.2 MiB
+// of them into the resident set.
+double PowerTwoPointFour(double t) {
+  const double square = t * t;
+  // Newton's steps for root^5 = square, from above the root, come down to it without overshooting:
+  // the first that no longer comes down ends them.
+  double root = 1.0;
+  for (;;) {
+    const double fourth = root * root * root * root;
+    const double next = (4.0 * root + square / fourth) / 5.0;
+    if (next >= root) break;
+    root = next;
+  }
+  return square * root;
+}
+
 // WCAG's relative luminance of a colour, and the contrast of two.
 double Luminance(const QColor& colour) {
-  const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : PowerTwoPointFour((c + 0.055) / 1.055); };
   return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
 }
 double Contrast(const QColor& a, const QColor& b) {

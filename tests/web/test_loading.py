@@ -14,6 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import GAP_COLOURS, wait_picture  # noqa: E402
 from test_page import PageCase  # noqa: E402
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
@@ -34,17 +35,6 @@ STAND_IN = "return document.querySelectorAll('.zv-stand-in').length"
 TILES_SHOWN = ("return [...document.querySelectorAll('.zv-client > button.zv-button')]"
                ".filter((b) => b.checkVisibility()).length === 15")
 PAINTED = "return performance.getEntriesByName('first-contentful-paint').length > 0"
-# The colours along the middle row of the gap's cell (where the hidden tile stands) on the board's
-# canvas: one or two on an empty board, dozens where the picture shows.
-GAP_COLOURS = """
-const gap = [...document.querySelectorAll('.zv-client > button.zv-button')].find((b) => !b.checkVisibility());
-const canvas = document.querySelector('.zv-surface');
-const d = canvas.width / canvas.clientWidth;
-const row = canvas.getContext('2d').getImageData(Math.round(parseFloat(gap.style.left) * d),
-  Math.round((parseFloat(gap.style.top) + 52) * d), Math.round(104 * d), 1).data;
-const seen = new Set();
-for (let i = 0; i < row.length; i += 4) seen.add((row[i] << 16) | (row[i + 1] << 8) | row[i + 2]);
-return seen.size;"""
 
 
 # Whether every picture the page fetches has come (the resource timing of each).
@@ -185,7 +175,7 @@ class SiteTest(PageCase):
                 self.assertEqual(site.asked('/pictures/'), [dealt], 'the pictures fetched before the board')
                 self.assertLess(d.execute_script(GAP_COLOURS), 4, 'the gap shows a picture not yet fetched')
                 site.release(dealt)
-                self.wait(lambda: d.execute_script(GAP_COLOURS) >= 32, 'the dealt picture in the gap')
+                wait_picture(self.browser)
                 for n in range(1, 8):
                     site.release('/pictures/picture%d.jpg' % n)
                 self.wait(lambda: len(set(site.asked('/pictures/'))) == 7, 'the other pictures after the board')

@@ -157,7 +157,7 @@ class SiteTest(PageCase):
             self.assertEqual(d.execute_script(STAND_IN), 1, 'the frame of the markup is not shown')
             site.release('/zorvanka.wasm')
             self.wait(lambda: d.execute_script(TILES_SHOWN), 'the board once the module has come')
-            # Every picture come (those after the board too) before the server goes.
+            # Every picture come (those after the board too) before the page leaves the site.
             self.wait(lambda: d.execute_script(PICTURES_COME), 'the pictures after the board')
 
     def test_only_the_dealt_picture_before_the_board(self):

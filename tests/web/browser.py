@@ -86,6 +86,37 @@ class BrowserError(AssertionError):
     """The browser refused or failed an operation; says which and why."""
 
 
+# The colours of the inside of the gap's square (the first tile hidden, every one once the board is
+# won) on the client area's canvas: one or two where the board is drawn without its picture, more
+# than 90 where any of the seven shows.
+GAP_COLOURS = """
+const gap = [...document.querySelectorAll('.zv-client > button.zv-button')].find((b) => !b.checkVisibility());
+const canvas = document.querySelector('.zv-surface');
+if (!gap || !canvas || !canvas.clientWidth) return 0;
+const d = canvas.width / canvas.clientWidth;
+const data = canvas.getContext('2d').getImageData(Math.round((parseFloat(gap.style.left) + 2) * d),
+  Math.round((parseFloat(gap.style.top) + 2) * d), Math.round(100 * d), Math.round(100 * d)).data;
+const seen = new Set();
+for (let i = 0; i < data.length; i += 4) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+return seen.size;"""
+PICTURE_COLOURS = 32
+
+
+def wait_picture(browser, timeout=10.0):
+    """Waits until the board `browser` shows has its picture in the gap: the page decodes the
+    picture while the program builds its window and the program draws it when it comes, which may
+    be after the board shows. Fails (BrowserError) where it has not come within `timeout` s."""
+    end = time.monotonic() + timeout
+    while True:
+        colours = browser.run(GAP_COLOURS)
+        if colours >= PICTURE_COLOURS:
+            return
+        if time.monotonic() > end:
+            raise BrowserError('waited %g s for the picture in the gap; the gap shows %d colour(s), as a board drawn '
+                               'without its picture' % (timeout, colours))
+        time.sleep(0.02)
+
+
 # How long the browser has for what it is asked, in seconds: a script (the longest the tests run
 # waits 10 s for what it awaits), a page's load, and any request at all (an input or a DevTools
 # command, which a driver gives no time of its own, and a script or a load that it does not end in

@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import deals  # noqa: E402
 import scenarios  # noqa: E402
 from targets import TAP_REACH, TARGETS  # noqa: E402
-from browser import COMMAND_S, ENGINES, REFUSED, BrowserError  # noqa: E402
+from browser import COMMAND_S, ENGINES, REFUSED, BrowserError, wait_picture  # noqa: E402
 from xsession import check_nothing_left, failed_set_up, failing  # noqa: E402  (browser.py puts tests/x11 on the path)
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
@@ -289,6 +289,7 @@ class PageCase(unittest.TestCase):
         """Deals the solved order and clicks a tile that cannot move: the win dialog opens."""
         self.open(deals.SOLVED_DEAL)
         self.assertBoard(deals.SOLVED_DEAL.board, 'the deal at %s UTC' % deals.SOLVED_DEAL.time)
+        wait_picture(self.browser)
         self.click_tile(0)
         return self.wait(self.dialog, 'the win dialog after a click on the solved board')
 
@@ -347,6 +348,7 @@ class WindowTest(PageCase):
         for tick, index in ((0, 0), (6, 6), (7 * 1000 + 3, 3)):
             with self.subTest(tick=tick):
                 self.open(deals.MIDNIGHT, tick)
+                wait_picture(self.browser)
                 shown = self.pixels(left + 1, top + 1, 103, 103)
                 expected = [row[left + 1:left + 104] for row in pictures[index][top - 24 + 1:top - 24 + 104]]
                 self.assertTrue(shown == expected, 'the gap does not show picture%d.jpg at tick %d' % (index + 1, tick))
@@ -512,6 +514,7 @@ class DecoderTest(PageCase):
         for index in range(7):
             with self.subTest(picture=index + 1):
                 self.open(deals.SOLVED_DEAL, index, url='file://' + self.browser.page(page))
+                wait_picture(self.browser)
                 self.click_tile(0)
                 self.wait(self.dialog, 'the win dialog after a click on the solved board')
                 shown = self.pixels(0, 24, 416, 416)
@@ -833,6 +836,7 @@ class ScaleTest(PageCase):
         self.assertEqual(self.run_js(
             "const c = document.querySelector('.zv-surface'); return [c.clientWidth, c.clientHeight, c.width, c.height];"),
             [416, 440, round(416 * d), round(440 * d)])
+        wait_picture(self.browser)
         self.click_tile(0)
         self.wait(self.dialog, 'the win dialog')
         side = round(416 * d)
@@ -1111,6 +1115,7 @@ class ContrastTest(PageCase):
     def check_board_in_theme(self):
         """The board of the midnight deal, its first tile focused, in the theme's colours as
         test_contrast_theme has them."""
+        wait_picture(self.browser)
         colours = self.run_js(SYSTEM_COLOURS)
         solid = lambda name: [round(c * colours[name][3] + b * (1 - colours[name][3]))  # noqa: E731
                               for c, b in zip(colours[name][:3], colours['ButtonFace'][:3])]
@@ -1198,6 +1203,7 @@ class CornerTest(PageCase):
         self.run_js('return (async () => {%s})();' % CANVAS_SETTLED)
         whole = self.run_js(CANVAS_WHOLE)
         self.open(deals.SOLVED_DEAL)
+        wait_picture(self.browser)
         self.run_js('return (async () => {%s})();' % CANVAS_SETTLED)
         width, height, drawn = self.run_js(CANVAS_WHOLE)
         self.assertEqual([width, height], whole[:2], 'the canvas of the win and of the board differ in size')

@@ -23,7 +23,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import ENGINES, REFUSED  # noqa: E402
+from browser import ENGINES, REFUSED, wait_picture  # noqa: E402
 import deals  # noqa: E402
 from test_page import CENTRE, READ_BOARD, READ_PIXELS, TILES, wrong_reference  # noqa: E402
 
@@ -673,6 +673,7 @@ class OwnDecoderTest(SiteCase):
                 self.assertIn(decoder, server.requests, 'the site\'s own decoder was not fetched')
                 self.assertLess(server.requests.index(decoder), server.requests.index('/' + make_site.WORKER),
                                 'the decoder came only with the service worker\'s set, not for the board')
+                wait_picture(self.browser)
                 self.assertIsNotNone(self.gap_picture(), 'the gap does not show a picture as libjpeg-turbo decodes it')
                 server.stop()
                 asked = len(server.requests)

@@ -78,11 +78,23 @@ def fonts_setting(tmp):
 
 
 def summary(values):
-    """min, median, max and count, and the quartiles q1 and q3 (the middle half of the runs lies
-    between them; with one run, both are that run)."""
+    """min, median, max and count, the quartiles q1 and q3 (the middle half of the runs lies
+    between them; with one run, both are that run), and the runs themselves."""
     q1, _, q3 = statistics.quantiles(values, n=4, method='inclusive') if len(values) > 1 else values * 3
     return {'min': min(values), 'q1': q1, 'median': statistics.median(values), 'q3': q3, 'max': max(values),
-            'n': len(values)}
+            'n': len(values), 'runs': list(values)}
+
+
+def rank_z(ours, theirs):
+    """How far above `theirs` the runs `ours` rank, in standard deviations of chance (the
+    Mann-Whitney U statistic's normal approximation: every pair of runs compared, a tie counting
+    half). Ranks, not means, so that one slow run weighs no more than any other."""
+    pairs = len(ours) * len(theirs)
+    if not pairs:
+        return 0.0
+    u = sum(1.0 if a > b else 0.5 if a == b else 0.0 for a in ours for b in theirs)
+    sigma = (pairs * (len(ours) + len(theirs) + 1) / 12) ** 0.5
+    return (u - pairs / 2) / sigma if sigma else 0.0
 
 
 # What grew() holds against the compared build: (the key of a program's figures, the name it is
@@ -90,16 +102,41 @@ def summary(values):
 MEASURES = (('startup_ms', 'start-up', 'ms'), ('rss_mib', 'resident set', 'MiB'), ('private_mib', 'private memory', 'MiB'))
 
 
+# How far above chance this build's runs must rank for grew() (one-sided, about p < 0.01), and by
+# how much at least its median must have grown: a real difference smaller than that (a few
+# kilobytes of memory, say) is no news.
+GREW_Z = 2.33
+GREW_AT_LEAST = 0.01
+
+
 def grew(programs):
     """The measures in which zorvanka grew against the compared build of the same setting beyond
-    the runs' own spread: where the middle halves of the two sets of runs do not overlap (this
-    build's first quartile above the other's third), so that no single slow or fast run decides.
+    the runs' own spread: where its runs rank above the compared build's further than chance would
+    put them (rank_z() above GREW_Z) and its median is higher.
     [(measure's name, unit, this build's summary, the compared build's)]."""
     if COMPARED not in programs:
         return []
     ours, theirs = programs['zorvanka'], programs[COMPARED]
     return [(name, unit, ours[key], theirs[key]) for key, name, unit in MEASURES
-            if key in ours and key in theirs and ours[key]['q1'] > theirs[key]['q3']]
+            if key in ours and key in theirs and ours[key]['median'] > theirs[key]['median'] * (1 + GREW_AT_LEAST)
+            and rank_z(ours[key].get('runs', []), theirs[key].get('runs', [])) > GREW_Z]
+
+
+def grew_overall(settings):
+    """The measures that grew against the compared build over all the settings together (a slowdown
+    of a few per cent shows in every setting, short of GREW_Z in each on a noisy machine): each
+    setting's rank_z() combined (their sum over the square root of their count) above GREW_Z,
+    with this build's medians GREW_AT_LEAST higher on average. [(measure's name, combined z)]."""
+    found = []
+    for key, name, _ in MEASURES:
+        pairs = [(p['zorvanka'][key], p[COMPARED][key]) for p in settings.values() if COMPARED in p]
+        if not pairs:
+            continue
+        z = sum(rank_z(a.get('runs', []), b.get('runs', [])) for a, b in pairs) / len(pairs) ** 0.5
+        change = sum(a['median'] / b['median'] - 1 for a, b in pairs) / len(pairs)
+        if z > GREW_Z and change >= GREW_AT_LEAST:
+            found.append((name, z))
+    return found
 
 
 def comparison(programs):
@@ -116,7 +153,8 @@ def comparison(programs):
         lines.append(f"  {name} against the compared build: {a['median']:.2f} against {b['median']:.2f} {unit} "
                      f"({change:+.2f} {unit}, {100 * change / b['median']:+.1f} %; middle halves "
                      f"{a.get('q1', a['min']):.2f}-{a.get('q3', a['max']):.2f} and {b.get('q1', b['min']):.2f}-"
-                     f"{b.get('q3', b['max']):.2f}): " + ('GREW beyond the runs\' spread' if name in grown else 'within the runs\' spread'))
+                     f"{b.get('q3', b['max']):.2f}, ranks {rank_z(a.get('runs', []), b.get('runs', [])):+.1f} sigma): "
+                     + ('GREW beyond the runs\' spread' if name in grown else 'within the runs\' spread'))
     return lines
 
 
@@ -268,7 +306,8 @@ def main():
         results['compared'] = {'ref': os.environ.get('BENCH_COMPARE_REF', os.environ['BENCH_COMPARE']),
                                'program': os.environ['BENCH_COMPARE'],
                                'grew': {setting: [name for name, *_ in grew(programs)]
-                                        for setting, programs in results['settings'].items()}}
+                                        for setting, programs in results['settings'].items()},
+                               'grew_overall': [name for name, _ in grew_overall(results['settings'])]}
     results['response_ms'] = {name: summary(v) for name, v in response.items()}
     results['win_dialog_ms'] = summary(win)
     results['decode_ms'] = decode
@@ -308,6 +347,7 @@ def report(r):
                 f"{name} {p['startup_ms']['median'] / plain[name]['startup_ms']['median']:.2f}" for name, p in programs.items()))
     if r.get('compared'):
         grown = [f'{name} ({setting})' for setting, names in r['compared']['grew'].items() for name in names]
+        grown += [f'{name} (all settings together, ranks {z:+.1f} sigma)' for name, z in grew_overall(r['settings'])]
         print(f"against the compared build ({r['compared']['ref']}): " +
               ('GREW beyond the runs\' spread: ' + ', '.join(grown) if grown else
                'nothing grew beyond the runs\' spread'))

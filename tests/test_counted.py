@@ -91,7 +91,9 @@ class Counted(unittest.TestCase):
                 with self.subTest(suite=f'{kind}_{case}'):
                     line = re.search(rf'Test +#\d+: {kind}_{case} \.+\**(.*?) +[\d.]+ sec', self.ctest.stdout)
                     self.assertIsNotNone(line, self.ctest.stdout)
-                    self.assertEqual(f'{kind}_{case}' in failed, expected == 'Failed', self.ctest.stdout)
+                    if (f'{kind}_{case}' in failed) != (expected == 'Failed'):
+                        self.fail(f'{kind}_{case}: CTest counts it as ' + ('failed' if f'{kind}_{case}' in failed else
+                                  f'not failed ({line.group(1).strip()})') + f', not as {expected}:\n{self.ctest.stdout}')
                     if expected != 'Failed' or case not in ('crash', 'killed') or kind == 'qt':
                         self.assertIn(expected, line.group(1), self.ctest.stdout)
         self.assertRegex(self.ctest.stdout, r'The following tests did not run:\n(.*\(Skipped\)\n){%d}' % len(self.kinds()))

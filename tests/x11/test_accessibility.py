@@ -149,8 +149,13 @@ class Palettes(unittest.TestCase):
                 first = self.shot(game.window)  # Button1 focused, as at every start
                 game.key('Up')
                 on_strip = self.shot(game.window)
+                face, sides = focus_mark(first, on_strip, tile)
+                # Every palette but the light one is dark: a light face there is the desktop's palette
+                # not taken (its platform theme missing: debian-packages.txt's test group has them).
+                self.assertEqual(contrast(face, (0, 0, 0)) < 4, name != 'light',
+                                 f'{name}: the tile\'s face is {face}: the palette did not apply')
                 # The tile's right and bottom edges lie under its neighbours (the tiles overlap by one pixel).
-                self.check(f'{name}: Button1', *focus_mark(first, on_strip, tile), ('left', 'top'))
+                self.check(f'{name}: Button1', face, sides, ('left', 'top'))
                 self.check(f'{name}: the strip', *focus_mark(on_strip, first, strip), ('left', 'right', 'top', 'bottom'))
                 game.key('Down', 'space')  # Button1 again; it cannot move in the solved order: a win
                 dialog = self.session.wait_for(

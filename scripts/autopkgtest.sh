@@ -38,17 +38,10 @@ debian_root() {
 }
 timed debian_root
 
-# The tests. The namespace's first process mounts what a system has, then runs autopkgtest; when
-# it ends, the mounts and any process left inside end with it.
+# The tests, in a namespace of their own (scripts/in-testbed.sh): when they end, the root's mounts
+# and any process left inside end with them.
 tests() {
-  unshare --mount --pid --fork --propagation private -- bash -euc '
-    testbed=$1; shift
-    mount -t proc proc "$testbed/proc"
-    mount --rbind /dev "$testbed/dev"
-    mount -t tmpfs -o mode=1777 tmpfs "$testbed/dev/shm"
-    mount -t tmpfs -o mode=1777 tmpfs "$testbed/tmp"
-    mount -t sysfs sysfs "$testbed/sys"
-    exec "$@"' autopkgtest "$testbed" \
+  "$root/scripts/in-testbed.sh" "$testbed" \
     autopkgtest --output-dir "$out/results" --summary-file "$out/summary" "$deb" "$out/source/" -- chroot "$testbed" \
     >"$out/autopkgtest.log" 2>&1
 }

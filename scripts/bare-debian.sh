@@ -41,17 +41,9 @@ bare_root() {
 timed bare_root
 
 # in_root COMMAND: runs COMMAND with sh in the root, in the clone, as its root user with a login's
-# bare environment, inside a mount and process namespace of its own (the root's /proc, /dev and
-# /tmp mounted there, gone with it, and every process left with it).
+# bare environment, in a namespace of its own (scripts/in-testbed.sh).
 in_root() {
-  unshare --mount --pid --fork --propagation private -- bash -euc '
-    testbed=$1; shift
-    mount -t proc proc "$testbed/proc"
-    mount --rbind /dev "$testbed/dev"
-    mount -t tmpfs -o mode=1777 tmpfs "$testbed/dev/shm"
-    mount -t tmpfs -o mode=1777 tmpfs "$testbed/tmp"
-    mount -t sysfs sysfs "$testbed/sys"
-    exec chroot "$testbed" "$@"' bare-debian "$testbed" \
+  "$root/scripts/in-testbed.sh" "$testbed" chroot "$testbed" \
     env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root ${JOBS:+JOBS=$JOBS} \
     sh -c "cd /root/zorvanka && $1"
 }

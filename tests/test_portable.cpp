@@ -115,7 +115,7 @@ void Toolkit() {
     buttons[i]->SetBounds(10 * i, 24, 21, 21);
   }
   buttons[1]->Hide();
-  auto* peer = HeadlessOf(form.Peer());
+  auto* peer = DrawnOf(form.Peer());
   peer->events.Shown(false);
   CHECK(form.ActiveControl() == buttons[0]);
   peer->events.KeyPressed({TKey::Tab});
@@ -126,7 +126,7 @@ void Toolkit() {
   buttons[0]->OnClick = [&pressed](TObject*) { ++pressed; };
   CHECK(peer->events.KeyPressed({TKey::Return}) && pressed == 1);
   form.SetBounds(-3, 348, 0, 0);
-  CHECK(peer->frameLeft == 0 && peer->frameTop == 348);
+  CHECK(SurfaceOf(form.Peer())->frameLeft == 0 && SurfaceOf(form.Peer())->frameTop == 348);
   Headless().pixelsPerInch = 120;
   TForm big(nullptr);
   big.SetClientSize(416, 440);

@@ -1,12 +1,19 @@
 // The toolkit's own logic on a headless back end: ownership, tab order and the keyboard rules,
 // activation, fitting the layout, the frame's position, painting order and the dialog's keys.
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <sstream>
+#include <streambuf>
 
 #include "cases.h"
 #include "backends/headless/headless_backend.h"
@@ -34,7 +41,8 @@ struct Board {
       buttons.push_back(button);
     }
   }
-  HeadlessFormPeer* peer() const { return HeadlessOf(form.Peer()); }
+  TDrawnForm* peer() const { return DrawnOf(form.Peer()); }
+  HeadlessSurface* surface() const { return SurfaceOf(form.Peer()); }
   // What the form's window reports.
   TFormEvents& window() const { return peer()->events; }
   QString focused() const {
@@ -57,6 +65,106 @@ struct RecordingCanvas : TCanvas {
   void SetClipRect(const TRect& r) override { log << QStringLiteral("clip %1,%2,%3,%4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom); }
   void ResetClip() override { log << QStringLiteral("unclip"); }
 };
+struct RecordingDrawnCanvas : TDrawnCanvas {
+  QStringList log;
+  void FillRect(const TRect&, TColor) override { log << QStringLiteral("fill"); }
+  void DrawLine(int, int, int, int, TColor) override { log << QStringLiteral("line"); }
+  void DrawBitmap(int, int, const TRgbImage&) override { log << QStringLiteral("bitmap"); }
+  void SetClipRect(const TRect&) override { log << QStringLiteral("clip"); }
+  void ResetClip() override { log << QStringLiteral("unclip"); }
+  void DrawText(int, int, const String&, const TFont&, TColor) override { log << QStringLiteral("text"); }
+};
+
+// The drawn controls on a surface of the headless back end: a form coloured red so that its face
+// differs from a button's, with the menu "&Game" (&New, E&xit) and "&Help" (&About).
+struct Drawn {
+  Drawn() : form(nullptr) {
+    form.SetClientSize(200, 120);
+    form.SetColor(0x000000FF);
+    menu = new TMainMenu(&form);
+    const auto entry = [this](TMenuItem* parent, const char* caption) {
+      auto* item = new TMenuItem(&form);
+      item->SetCaption(caption);
+      item->OnClick = [this, caption](TObject*) { chosen << QString::fromLatin1(caption); };
+      parent->Add(item);
+      return item;
+    };
+    TMenuItem* game = entry(menu->Items(), "&Game");
+    entry(game, "&New");
+    entry(game, "E&xit");
+    entry(entry(menu->Items(), "&Help"), "&About");
+    form.SetMenu(menu);
+    for (int i = 0; i < 2; ++i) {
+      auto* button = new TButton(&form);
+      button->SetName("B" + std::to_string(i + 1));
+      button->SetParent(&form);
+      button->SetBounds(10 + 80 * i, 10, 60, 21);
+      button->SetCaption(i ? "No" : "&Yes");
+      button->OnClick = [this, i](TObject*) { chosen << QStringLiteral("B%1").arg(i + 1); };
+      buttons.push_back(button);
+    }
+    form.Show();
+    DeliverPending();
+  }
+  TDrawnForm* peer() const { return DrawnOf(form.Peer()); }
+  HeadlessSurface* surface() const { return SurfaceOf(form.Peer()); }
+  TSurfaceEvents& events() const { return peer()->SurfaceEvents(); }
+  // The surface's pixel (x, y) of the client area as 0xRRGGBB, once what waits is painted.
+  std::uint32_t at(int x, int y) const {
+    DeliverPending();
+    const TRgbImage& p = surface()->picture;
+    std::uint32_t word;
+    std::memcpy(&word, &p.Pixels[(static_cast<std::size_t>(y + peer()->ClientTop()) * static_cast<std::size_t>(p.Width) + static_cast<std::size_t>(x)) * 4], 4);
+    return word & 0xFFFFFF;
+  }
+  void click(int x, int y) const {
+    events().Mouse(x, y + peer()->ClientTop(), true);
+    events().Mouse(x, y + peer()->ClientTop(), false);
+  }
+  QString menuState() const {
+    switch (peer()->menuMode) {
+      case TDrawnForm::MenuMode::None: return QStringLiteral("none");
+      case TDrawnForm::MenuMode::Bar: return QStringLiteral("bar %1").arg(peer()->menuIndex);
+      default: return QStringLiteral("open %1 %2").arg(peer()->menuIndex).arg(peer()->menuEntry);
+    }
+  }
+  TForm form;
+  TMainMenu* menu;
+  std::vector<TButton*> buttons;
+  QStringList chosen;
+};
+constexpr std::uint32_t kRed = 0xFF0000, kFace = 0xF0F0F0, kWhite = 0xFFFFFF, kGrey = 0xA0A0A0, kBlack = 0;
+
+// Keys as a test writes them: "F10", "Alt" (pressed and let go alone), "alt+G", "Down", "X".
+TKeyPress KeyNamed(const QString& name) {
+  static const std::pair<const char*, TKey> named[] = {
+      {"F10", TKey::F10},   {"Alt", TKey::MenuKey}, {"Left", TKey::Left},     {"Right", TKey::Right},
+      {"Up", TKey::Up},     {"Down", TKey::Down},   {"Escape", TKey::Escape}, {"Return", TKey::Return},
+      {"Tab", TKey::Tab},   {"Space", TKey::Space}};
+  TKeyPress key;
+  QString rest = name;
+  if (rest.startsWith(QStringLiteral("alt+"))) key.Alt = true, rest = rest.mid(4);
+  for (const auto& [text, k] : named)
+    if (rest == QLatin1String(text)) key.Key = k;
+  if (rest.size() == 1) key.Key = TKey::Letter, key.Letter = static_cast<char>(rest[0].toLatin1());
+  return key;
+}
+
+// A stream of commands for the dialog's loop that calls `look` before each line is read, when the
+// dialog has been painted.
+struct LookingCommands : std::streambuf {
+  LookingCommands(QStringList lines, std::function<void()> look) : lines_(std::move(lines)), look_(std::move(look)) {}
+  int_type underflow() override {
+    if (lines_.isEmpty()) return traits_type::eof();
+    look_();
+    line_ = lines_.takeFirst().toStdString() + "\n";
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    return traits_type::to_int_type(line_[0]);
+  }
+  QStringList lines_;
+  std::function<void()> look_;
+  std::string line_;
+};
 }  // namespace
 Q_DECLARE_METATYPE(TKeyPress)
 
@@ -65,6 +173,7 @@ class TestToolkit : public QObject {
  private slots:
   void cleanup() {
     Headless() = HeadlessScreen{};
+    LastDialog() = {};
     Screen->SetPixelsPerInchForTesting(0);
   }
 
@@ -152,7 +261,7 @@ class TestToolkit : public QObject {
     const auto defaults = [&board] {
       QStringList names;
       for (TButton* button : board.buttons)
-        if (static_cast<HeadlessButtonPeer*>(HeadlessOf(button->Peer()))->isDefault) names << QString::fromStdString(button->Name());
+        if (static_cast<TDrawnButton*>(DrawnOf(button->Peer()))->isDefault) names << QString::fromStdString(button->Name());
       return names.join(' ');
     };
     QCOMPARE(defaults(), QString());
@@ -177,10 +286,10 @@ class TestToolkit : public QObject {
     board.form.SetCaption("Zorvanka.");
     board.buttons[0]->SetCaption("15");
     board.strip->SetCaption("ToolBar1");
-    QCOMPARE(board.peer()->text, String("Zorvanka."));
-    QCOMPARE(HeadlessOf(board.buttons[0]->Peer())->text, String("15"));
+    QCOMPARE(board.surface()->title, String("Zorvanka."));
+    QCOMPARE(static_cast<TDrawnButton*>(DrawnOf(board.buttons[0]->Peer()))->caption.Text, String("15"));
     QCOMPARE(board.strip->Caption(), String("ToolBar1"));
-    QCOMPARE(HeadlessOf(board.strip->Peer())->text, String());
+    QVERIFY(dynamic_cast<TDrawnStrip*>(DrawnOf(board.strip->Peer())));  // a window with no text of its own
   }
 
   // A window control put on a form without a tab order of its own comes after the window controls
@@ -234,7 +343,7 @@ class TestToolkit : public QObject {
     board.form.SelectNext(board.buttons[1], true, true);
     QVERIFY(board.window().KeyPressed(Key(pressing)));
     QVERIFY(!board.window().KeyPressed(Key(pressing, false, true)));
-    static_cast<HeadlessButtonPeer*>(HeadlessOf(board.buttons[0]->Peer()))->events.Clicked();
+    static_cast<TDrawnButton*>(DrawnOf(board.buttons[0]->Peer()))->events.Clicked();
     board.form.SelectNext(board.buttons[0], false, false);  // onto the strip
     QCOMPARE(board.focused(), QStringLiteral("strip"));
     QVERIFY(!board.window().KeyPressed(Key(pressing)));
@@ -317,11 +426,11 @@ class TestToolkit : public QObject {
     // A button and a menu entry hand their window the caption parsed.
     TButton button(nullptr);
     button.SetCaption(written.toStdString());
-    QCOMPARE(HeadlessOf(button.Peer())->text, text.toStdString());
-    QCOMPARE(static_cast<HeadlessButtonPeer*>(HeadlessOf(button.Peer()))->accessKey, accessKey);
+    QCOMPARE(static_cast<TDrawnButton*>(DrawnOf(button.Peer()))->caption.Text, text.toStdString());
+    QCOMPARE(static_cast<TDrawnButton*>(DrawnOf(button.Peer()))->caption.AccessKey, accessKey);
     TMenuItem item(nullptr);
     item.SetCaption(written.toStdString());
-    QCOMPARE(static_cast<HeadlessMenuItemPeer*>(item.Peer())->caption, caption);
+    QCOMPARE(static_cast<TDrawnMenuItem*>(item.Peer())->caption, caption);
   }
 
   // Closing the main form ends the message loop; closing another form does not.
@@ -331,9 +440,9 @@ class TestToolkit : public QObject {
     TForm* second = nullptr;
     Application->CreateForm(second);
     second->Close();
-    QVERIFY(!Headless().quit);
+    QVERIFY(!HeadlessBackend().Quitting());
     other->Close();
-    QVERIFY(Headless().quit);
+    QVERIFY(HeadlessBackend().Quitting());
     Application->Finalize();
   }
 
@@ -365,29 +474,29 @@ class TestToolkit : public QObject {
     QCOMPARE(board.form.Font().Height(), -14);  // "0" measures 16: the layout scales by 16/13
     QCOMPARE(board.form.ClientWidth(), 123);
     QCOMPARE(board.form.ClientHeight(), 98);
-    QCOMPARE(board.peer()->clientWidth, 123);
+    QCOMPARE(board.peer()->bounds.Width(), 123);
     QCOMPARE(board.buttons[3]->BoundsRect(), (TRect{37, 30, 63, 55}));
-    QCOMPARE(HeadlessOf(board.buttons[3]->Peer())->bounds, (TRect{37, 30, 63, 55}));
+    QCOMPARE(DrawnOf(board.buttons[3]->Peer())->bounds, (TRect{37, 30, 63, 55}));
     QCOMPARE(board.strip->BoundsRect(), (TRect{0, 0, 123, 25}));
-    QCOMPARE(board.peer()->frameLeft, 211);
-    QCOMPARE(board.peer()->frameTop, 348);
-    QCOMPARE(HeadlessOf(board.buttons[0]->Peer())->fontHeight, -14);  // the children take the form's font
+    QCOMPARE(board.surface()->frameLeft, 211);
+    QCOMPARE(board.surface()->frameTop, 348);
+    QCOMPARE(DrawnOf(board.buttons[0]->Peer())->font.Height(), -14);  // the children take the form's font
   }
 
   // A negative designed position is raised to 0; the frame follows the border settings.
   void frame() {
     Board board;
     board.form.SetBounds(-40, -7, 0, 0);
-    QCOMPARE(board.peer()->frameLeft, 0);
-    QCOMPARE(board.peer()->frameTop, 0);
+    QCOMPARE(board.surface()->frameLeft, 0);
+    QCOMPARE(board.surface()->frameTop, 0);
     board.form.SetBounds(-1, 348, 0, 0);
-    QCOMPARE(board.peer()->frameLeft, 0);
-    QCOMPARE(board.peer()->frameTop, 348);
+    QCOMPARE(board.surface()->frameLeft, 0);
+    QCOMPARE(board.surface()->frameTop, 348);
     board.form.SetBorderStyle(bsSingle);
     board.form.SetBorderIcons({biSystemMenu, biMinimize, biMaximize});
-    QVERIFY(!board.peer()->frame.Sizeable);
-    QVERIFY(!board.peer()->frame.Maximize);  // a single frame has no maximise box
-    QVERIFY(board.peer()->frame.SystemMenu && board.peer()->frame.Minimize);
+    QVERIFY(!board.surface()->frame.Sizeable);
+    QVERIFY(!board.surface()->frame.Maximize);  // a single frame has no maximise box
+    QVERIFY(board.surface()->frame.SystemMenu && board.surface()->frame.Minimize);
   }
 
   // The client area: the form's colour, then each visible picture clipped to its view, oldest
@@ -402,7 +511,7 @@ class TestToolkit : public QObject {
     board.window().Paint(canvas);
     QCOMPARE(canvas.log.join(" | "), QStringLiteral("fill 0,0,100,80 8000000f | clip 0,24,10,34 | unclip"));
     RecordingCanvas strip;
-    static_cast<HeadlessPaintPeer*>(HeadlessOf(board.strip->Peer()))->events.Paint(strip);
+    static_cast<TDrawnStrip*>(DrawnOf(board.strip->Peer()))->events.Paint(strip);
     QCOMPARE(strip.log.join(" | "),
              QStringLiteral("fill 0,0,100,25 8000000f | line 0,0-99,0 80000010 | line 0,1-99,1 80000014"));
     // A picture moved is painted again where it was and where it is.
@@ -599,12 +708,292 @@ class TestToolkit : public QObject {
     Headless().output = &answers;
     QCOMPARE(MessageDlg("a\rb", {mbYes, mbNo}), mrYes);
     QCOMPARE(answers.str(), std::string("ok\n"));
-    QCOMPARE(Headless().dialogOwner, main->Peer());
-    QCOMPARE(Headless().dialog.Lines, (std::vector<String>{"a", "b"}));
-    QCOMPARE(Headless().dialog.Title, String("Zorvanka"));
-    HeadlessOf(other->Peer())->active = true;
+    QCOMPARE(LastDialog().Owner, main->Peer());
+    QCOMPARE(LastDialog().Layout.Lines, (std::vector<String>{"a", "b"}));
+    QCOMPARE(LastDialog().Layout.Title, String("Zorvanka"));
+    SurfaceOf(other->Peer())->active = true;
     QCOMPARE(MessageDlg("a", {mbYes, mbNo}), mrCancel);  // the commands' end closes it
-    QCOMPARE(Headless().dialogOwner, other->Peer());
+    QCOMPARE(LastDialog().Owner, other->Peer());
+    Application->Finalize();
+  }
+
+  // The drawn menu's keys: F10 or Alt alone to the bar and back, the arrows along the bar (round)
+  // and down the open menu, Enter to open and to choose, Esc a step back, access keys with or
+  // without Alt. Meanwhile the keys are the menu's: the focus stays where it was.
+  void drawnMenuKeys_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("F10 to the bar") << "F10" << "bar 0" << "";
+    QTest::newRow("Alt alone too") << "Alt" << "bar 0" << "";
+    QTest::newRow("F10 again leaves it") << "F10 F10" << "none" << "";
+    QTest::newRow("Alt alone leaves it") << "F10 Alt" << "none" << "";
+    QTest::newRow("Right round the bar") << "F10 Right Right" << "bar 0" << "";
+    QTest::newRow("Left round the bar") << "F10 Left" << "bar 1" << "";
+    QTest::newRow("Tab is nobody's") << "F10 Tab" << "bar 0" << "";
+    QTest::newRow("Down opens on the first entry") << "F10 Down" << "open 0 0" << "";
+    QTest::newRow("Enter opens") << "F10 Return" << "open 0 0" << "";
+    QTest::newRow("then chooses") << "F10 Return Return" << "none" << "&New";
+    QTest::newRow("Down, Enter chooses the second") << "F10 Down Down Return" << "none" << "E&xit";
+    QTest::newRow("Up goes round") << "F10 Down Up" << "open 0 1" << "";
+    QTest::newRow("Right opens the next menu") << "F10 Down Right" << "open 1 0" << "";
+    QTest::newRow("Esc closes the menu") << "F10 Down Escape" << "bar 0" << "";
+    QTest::newRow("Esc twice leaves") << "F10 Down Escape Escape" << "none" << "";
+    QTest::newRow("Alt+letter opens its menu") << "alt+H" << "open 1 0" << "";
+    QTest::newRow("a letter on the bar opens") << "F10 G" << "open 0 0" << "";
+    QTest::newRow("a letter in the menu chooses") << "alt+G X" << "none" << "E&xit";
+    QTest::newRow("with Alt too") << "alt+G alt+N" << "none" << "&New";
+    QTest::newRow("a letter no entry has") << "alt+G Q" << "open 0 0" << "";
+    QTest::newRow("Alt+letter no entry has") << "alt+Q" << "none" << "";
+  }
+  void drawnMenuKeys() {
+    QFETCH(QString, keys);
+    QFETCH(QString, state);
+    QFETCH(QString, chosen);
+    Drawn d;
+    QCOMPARE(d.form.ActiveControl(), d.buttons[0]);
+    for (const QString& key : keys.split(' ')) d.events().KeyPressed(KeyNamed(key));
+    QCOMPARE(d.menuState(), state);
+    QCOMPARE(d.chosen.join(' '), chosen);
+    QCOMPARE(d.form.ActiveControl(), d.buttons[0]);
+  }
+
+  // The drawn menu by the mouse: a press on a bar entry opens its menu over the form, one on an
+  // entry chooses it at the release, one on the open entry again or anywhere else closes it (and
+  // goes no further); what the menu covered is painted again; then the keys are the form's again.
+  void drawnMenuMouse() {
+    Drawn d;
+    QCOMPARE(d.menu->Items()->Items(0)->Peer()->Bounds(), (TRect{0, -20, 36, 0}));
+    QCOMPARE(d.menu->Items()->Items(0)->Items(1)->Peer()->Bounds(), (TRect{2, 24, 98, 46}));
+    QCOMPARE(d.at(20, 29), kGrey);  // button B1's bottom edge
+    d.click(18, -10);
+    QCOMPARE(d.menuState(), QStringLiteral("open 0 -1"));
+    QVERIFY(d.menu->Items()->Items(0)->Peer()->Open());
+    QCOMPARE(d.at(20, 29), kFace);  // the menu over it
+    QCOMPARE(d.at(20, -20), kGrey);  // the bar's entry drawn sunken while its menu is open
+    d.click(18, -10);
+    QCOMPARE(d.menuState(), QStringLiteral("none"));
+    QCOMPARE(d.at(20, 29), kGrey);
+    d.click(50, -10);
+    QCOMPARE(d.menuState(), QStringLiteral("open 1 -1"));
+    d.click(140, 28);  // on button B2, beside the open menu: it only closes the menu
+    QCOMPARE(d.menuState(), QStringLiteral("none"));
+    QCOMPARE(d.form.ActiveControl(), d.buttons[0]);
+    d.click(18, -10);
+    d.click(50, 35);
+    QCOMPARE(d.chosen.join(' '), QStringLiteral("E&xit"));
+    QCOMPARE(d.menuState(), QStringLiteral("none"));
+    d.events().KeyPressed(KeyNamed("Tab"));
+    QCOMPARE(d.form.ActiveControl(), d.buttons[1]);
+    d.click(120, 20);
+    QCOMPARE(d.chosen.join(' '), QStringLiteral("E&xit B2"));
+  }
+
+  // The composition of a form on its surface: what a hidden or moved button leaves bare shows the
+  // form's face again, a button shows where it went, the later of two that overlap lies on top,
+  // and a caption wider than its button is cut at the button's edges.
+  void drawnComposition() {
+    Drawn d;
+    QCOMPARE(d.at(5, 50), kRed);
+    QCOMPARE(d.at(10, 10), kBlack);  // B1 has the focus: the default button's frame
+    QCOMPARE(d.at(90, 10), kWhite);  // B2's raised edge
+    d.buttons[1]->Hide();
+    QCOMPARE(d.at(90, 10), kRed);
+    QCOMPARE(d.at(149, 30), kRed);
+    d.buttons[1]->Show();
+    QCOMPARE(d.at(90, 10), kWhite);
+    d.buttons[1]->SetBounds(40, 60, 60, 21);
+    QCOMPARE(d.at(90, 10), kRed);
+    QCOMPARE(d.at(40, 60), kWhite);
+    d.buttons[1]->SetBounds(30, 20, 60, 21);  // over B1 (10 .. 70 x 10 .. 31)
+    QCOMPARE(d.at(30, 20), kWhite);
+    QCOMPARE(d.at(89, 25), kGrey);  // B2's right edge, beyond B1
+    d.buttons[1]->Hide();
+    QCOMPARE(d.at(30, 20), kFace);  // B1 shows again under it
+    d.buttons[0]->SetCaption("a caption far wider than its button");
+    d.form.Invalidate({0, 0, 200, 120});  // everything round it painted again too
+    QCOMPARE(d.at(28, 20), kBlack);  // its blocks
+    QCOMPARE(d.at(9, 20), kRed);
+    QCOMPARE(d.at(71, 20), kRed);
+    // Nothing waits: a paint with nothing lost draws nothing.
+    DeliverPending();
+    RecordingDrawnCanvas canvas;
+    d.events().Paint(canvas, {0, 0, 0, 0});
+    QCOMPARE(canvas.log.join(" | "), QString());
+  }
+
+  // A drawn button's face: raised edges, the caption centred with its access key's letter
+  // underlined; with the focus, the default button's dark frame and the dotted focus mark; held
+  // down by the mouse, a flat shadow edge and the caption a pixel down and to the right. Pixels
+  // in the button's own coordinates: B1 is "&Yes" with the focus, B2 "No".
+  void drawnButtonFace_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("pixels");
+    QTest::newRow("plain") << 1 << false
+                           << "0,10=ffffff 30,0=ffffff 59,10=a0a0a0 30,20=a0a0a0 4,4=f0f0f0 25,7=000000 24,7=f0f0f0 25,16=f0f0f0";
+    QTest::newRow("focused, an access key") << 0 << false
+                                            << "0,10=000000 1,10=ffffff 58,10=a0a0a0 4,4=000000 5,4=f0f0f0 4,6=000000 "
+                                               "21,16=000000 26,16=000000 27,16=f0f0f0 22,7=000000";
+    QTest::newRow("held down") << 1 << true << "0,10=000000 1,10=a0a0a0 58,10=a0a0a0 26,8=000000 25,7=f0f0f0";
+  }
+  void drawnButtonFace() {
+    QFETCH(int, button);
+    QFETCH(bool, held);
+    QFETCH(QString, pixels);
+    Drawn d;
+    const TRect b = d.buttons[static_cast<std::size_t>(button)]->BoundsRect();
+    if (held) d.events().Mouse(b.Left + 30, b.Top + 10 + d.peer()->ClientTop(), true);
+    for (const QString& pixel : pixels.split(' ')) {
+      const QStringList parts = pixel.split(QRegularExpression(QStringLiteral("[,=]")));
+      const int x = parts[0].toInt(), y = parts[1].toInt();
+      QCOMPARE(QStringLiteral("%1,%2=%3").arg(x).arg(y).arg(d.at(b.Left + x, b.Top + y), 6, 16, QChar('0')), pixel);
+    }
+    if (!held) return;
+    QVERIFY(d.chosen.isEmpty());  // pressed at the release, not before
+    d.events().Mouse(b.Left + 30, b.Top + 10 + d.peer()->ClientTop(), false);
+    QCOMPARE(d.chosen.join(' '), QStringLiteral("B2"));
+    QCOMPARE(d.at(b.Left + 1, b.Top + 10), kWhite);  // raised again
+  }
+
+  // The drawn dialog: its text where the layout puts it, its focused button drawn as the default
+  // (Tab moves it), a press on one button let go on another answering nothing, a click answering.
+  void drawnDialog() {
+    Drawn d;
+    const TMessageDialog dialog("Zorvanka", "Play again?\rYes or no", {mbYes, mbNo});
+    const TDialogLayout layout = dialog.Layout(Backend());
+    const TRect yes = layout.Buttons[0].Bounds, no = layout.Buttons[1].Bounds;
+    QStringList seen;
+    const auto pixel = [](int x, int y) {
+      const TRgbImage& p = Headless().Active()->picture;
+      std::uint32_t word;
+      std::memcpy(&word, &p.Pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.Width) + static_cast<std::size_t>(x)) * 4], 4);
+      return word & 0xFFFFFF;
+    };
+    int looks = 0;
+    LookingCommands lines({"key Tab", "key Tab", QStringLiteral("click %1 %2").arg((no.Left + no.Right) / 2).arg((no.Top + no.Bottom) / 2)}, [&] {
+      QVERIFY(Headless().Active() != d.surface());
+      seen << QStringLiteral("%1%2").arg(pixel(yes.Left, yes.Top) == kBlack ? "Yes" : "").arg(pixel(no.Left, no.Top) == kBlack ? "No" : "");
+      if (++looks == 1) {  // the text: "Play again?", its first letter a block, a space none
+        QCOMPARE(pixel(layout.TextBounds.Left + 1, layout.TextBounds.Top + 4), kBlack);
+        QCOMPARE(pixel(layout.TextBounds.Left + 4 * 6 + 2, layout.TextBounds.Top + 4), kFace);
+        QCOMPARE(pixel(layout.TextBounds.Left + 1, layout.TextBounds.Top + 13 + 4), kBlack);  // the second line
+      }
+      if (looks == 2) {  // pressed on Yes, let go on No
+        TSurfaceEvents& events = Headless().Active()->events;
+        events.Mouse(yes.Left + 5, yes.Top + 5, true);
+        events.Mouse(no.Left + 5, no.Top + 5, false);
+      }
+    });
+    std::istream commands(&lines);
+    std::ostringstream answers;
+    Headless().input = &commands;
+    Headless().output = &answers;
+    QCOMPARE(Backend().ShowMessageDialog(layout, dialog, d.form.Peer()), mrNo);
+    QCOMPARE(seen.join(' '), QStringLiteral("Yes No No"));
+    QCOMPARE(Headless().Active(), d.surface());  // the form is active again
+    QVERIFY(d.chosen.isEmpty());
+  }
+
+  // The dialog's text wrapped at word breaks, a word wider than the width between its letters,
+  // leading spaces kept; width 0 leaves it as it is. (6 pixels a character.)
+  void drawnWrapping_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("unwrapped") << "one two three" << 0 << "one two three";
+    QTest::newRow("at a word break") << "one two three" << 42 << "one two|three";
+    QTest::newRow("fits exactly") << "one two" << 42 << "one two";
+    QTest::newRow("a long word") << "xxxxxxxxxx" << 24 << "xxxx|xxxx|xx";
+    QTest::newRow("a word, then a long one") << "ab cdefghij" << 30 << "ab|cdefg|hij";
+    QTest::newRow("leading spaces") << "  one" << 60 << "  one";
+  }
+  void drawnWrapping() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, lines);
+    QStringList out;
+    for (const String& line : WrapText(HeadlessBackend(), TFont(), {text.toStdString()}, width)) out << QString::fromStdString(line);
+    QCOMPARE(out.join('|'), lines);
+  }
+
+  // Whatever order a window system reports activation and the focus in, the focus ends on the
+  // control the toolkit gave it: Activated before Shown (the drawn form reports Shown first), the
+  // focus put on the window itself before Activated(true), a button's FocusChanged(false) before
+  // Activated(false), the strip (which reports nothing) left before Activated(true).
+  void reportOrder() {
+    {
+      TForm form(nullptr);
+      form.SetClientSize(100, 80);
+      auto* button = new TButton(&form);
+      button->SetParent(&form);
+      button->SetBounds(0, 0, 20, 20);
+      int activations = 0;
+      form.OnActivate = [&](TObject*) { ++activations; };
+      form.Show();
+      TSurfaceEvents& surface = DrawnOf(form.Peer())->SurfaceEvents();
+      surface.Activated(true);  // before the surface said Shown
+      QCOMPARE(activations, 1);
+      QCOMPARE(form.ActiveControl(), button);
+      surface.Shown(false);
+      QCOMPARE(activations, 1);
+    }
+    Board board;
+    board.window().Shown(false);
+    QCOMPARE(board.focused(), QStringLiteral("B1"));
+    board.peer()->MoveFocus(nullptr);  // the window system put it on the window
+    board.window().Activated(true);
+    QCOMPARE(board.focused(), QStringLiteral("B1"));
+    board.window().KeyPressed(Key(TKey::Tab));
+    board.peer()->MoveFocus(nullptr);  // the focus left first, then the deactivation came
+    board.window().Activated(false);
+    board.window().Activated(true);
+    QCOMPARE(board.focused(), QStringLiteral("B2"));
+    board.window().KeyPressed(Key(TKey::Up));
+    board.window().KeyPressed(Key(TKey::Up));  // onto the strip, which reports no focus of its own
+    board.peer()->MoveFocus(nullptr);
+    board.window().Activated(true);
+    QCOMPARE(board.focused(), QStringLiteral("strip"));
+  }
+
+  // The toolkit's state for a harness: the forms with their controls (caption, access key, place,
+  // focus, default look) and menu, and the open dialog with its focus as it moves.
+  void toolkitState() {
+    TForm* main = nullptr;
+    Application->CreateForm(main);
+    Application->SetTitle("Zorvanka");
+    main->SetCaption("Main");
+    auto* button = new TButton(main);
+    button->SetName("Button1");
+    button->SetParent(main);
+    button->SetBounds(10, 20, 30, 40);
+    button->SetCaption("&Go");
+    main->Show();
+    DeliverPending();
+    const QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(ToolkitState())).object();
+    QVERIFY(state[QStringLiteral("dialog")].isNull());
+    const QJsonObject form = state[QStringLiteral("forms")].toArray()[0].toObject();
+    QCOMPARE(form[QStringLiteral("title")].toString(), QStringLiteral("Main"));
+    QVERIFY(form[QStringLiteral("active")].toBool());
+    const QJsonObject child = form[QStringLiteral("children")].toArray()[0].toObject();
+    QCOMPARE(QJsonDocument(child).toJson(QJsonDocument::Compact),
+             QByteArray(R"({"accessKey":0,"bounds":[10,20,40,60],"default":true,"focused":true,"kind":"button","name":"Button1","text":"Go","visible":true})"));
+    std::istringstream commands("state\nkey Tab\nstate\nkey Escape\n");
+    std::ostringstream answers;
+    Headless().input = &commands;
+    Headless().output = &answers;
+    QCOMPARE(MessageDlg("a\rb", {mbYes, mbNo}), mrNo);
+    const QStringList replies = QString::fromStdString(answers.str()).split('\n');
+    QStringList focus;
+    for (const int i : {0, 2}) {
+      const QJsonObject dialog = QJsonDocument::fromJson(replies[i].toUtf8()).object()[QStringLiteral("dialog")].toObject();
+      QCOMPARE(dialog[QStringLiteral("title")].toString(), QStringLiteral("Zorvanka"));
+      QCOMPARE(dialog[QStringLiteral("lines")].toArray(), (QJsonArray{"a", "b"}));
+      for (const QJsonValue b : dialog[QStringLiteral("buttons")].toArray())
+        if (b[QStringLiteral("focused")].toBool() && b[QStringLiteral("default")].toBool()) focus << b[QStringLiteral("caption")].toString();
+    }
+    QCOMPARE(focus.join(' '), QStringLiteral("Yes No"));
+    QVERIFY(QJsonDocument::fromJson(QByteArray::fromStdString(ToolkitState())).object()[QStringLiteral("dialog")].isNull());
     Application->Finalize();
   }
 };

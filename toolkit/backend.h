@@ -6,9 +6,12 @@
 // (the control tree, tab order, scaling, keyboard navigation, the focus kept per form, which
 // button is drawn as the default, Space and Enter on a button, the captions' "&" marks, what is
 // painted when a window appears, the dialog's layout and answers) lives above it, and a peer only
-// does what the native window system must. docs/porting.md writes a new back end step by step,
-// with the headless one (backends/headless: windows in memory, driven by commands on stdin) as
-// its worked example: the smallest that plays the whole game.
+// does what the native window system must. A window system without native controls takes the
+// toolkit's drawn ones (TDrawnBackend, the last part of this file: the drawn defaults) and
+// supplies only surfaces, a canvas with text, the input and the loop. docs/porting.md writes a
+// new back end step by step, from backends/null (every call stubbed), with the headless one
+// (backends/headless: drawn surfaces in memory, driven by commands on stdin) as its worked
+// example: the smallest that plays the whole game.
 //
 // What holds for the whole interface:
 // - Text: every String handed down (a title, a caption, a font's name, a dialog's line) is code
@@ -52,7 +55,8 @@
 //   (TFormEvents::KeyPressed): the window system's own focus traversal must not move it. A mouse
 //   press gives the focus to a button and to the tool bar strip (the strip never takes it from
 //   Tab: the toolkit passes over it). A window that is activated again gets the focus back from
-//   the toolkit (TFormEvents::Activated). A focused control that is to be hidden hands the focus
+//   the toolkit (TFormEvents::Activated), which keeps its own record of where it was: a back end
+//   reports activation and the focus in whatever order its window system gives them. A focused control that is to be hidden hands the focus
 //   to its form first (the form's SetFocus comes before the control's SetVisible(false)), so a
 //   window system that would move it on to another control never gets to. F10, and Alt pressed and let go alone, give the
 //   keyboard to the menu bar where the window system does not do it itself; the menu's keys are
@@ -73,6 +77,7 @@
 //   (tests/NAME) and stops at a back end that has none.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -84,7 +89,9 @@
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 // A key press as the toolkit's keyboard rules see it; back ends translate their native keys.
-enum class TKey { Other, Tab, Left, Right, Up, Down, Escape, Return, Space, Letter };
+// F10 and MenuKey (Alt pressed and let go with no other key between) are reported only by a back
+// end that takes the drawn menu bar (below); a native menu bar takes them itself.
+enum class TKey { Other, Tab, Left, Right, Up, Down, Escape, Return, Space, Letter, F10, MenuKey };
 struct TKeyPress {
   TKey Key = TKey::Other;
   char Letter = 0;  // 'A' .. 'Z' when Key is TKey::Letter
@@ -179,9 +186,9 @@ class TFormEvents : public TPaintEvents {
   // The window has closed (by the program, its close box, Alt+F4 or the task bar).
   virtual void Closed() = 0;
   // The window has become the active one (true) or stopped being it (false), a dialog over it
-  // included. The toolkit keeps the focus at deactivation and gives it back at the activation
-  // (SetFocus, from inside this call); the window system's own return of the focus to the window
-  // itself must not follow it.
+  // included. The toolkit gives the focus back to the control it last knew focused at the
+  // activation (SetFocus, from inside this call), whatever the window system did with it in
+  // between; the window system's own return of the focus to the window itself must not follow it.
   virtual void Activated(bool active) = 0;
 
  protected:
@@ -256,6 +263,10 @@ class TMenuItemPeer {
   // Makes `item` the last entry of this item's submenu. The entries of a bar or a submenu are
   // destroyed before it is: a peer must not reach an entry it was given from its own destructor.
   virtual void Add(TMenuItemPeer* item) = 0;
+  // For a harness (ToolkitState), where a back end that draws its menus knows it: where the entry
+  // shows, in its form's client coordinates (empty: not said), and whether its submenu is open.
+  virtual TRect Bounds() const { return {0, 0, 0, 0}; }
+  virtual bool Open() const { return false; }
 };
 
 class TMenuBarPeer {
@@ -409,3 +420,125 @@ bool DecodeJpegPicture(std::span<const unsigned char> jpeg, TRgbImage& image, st
 // (the window system may be half started). Called by Initialize, or from inside the window
 // system's own start that it runs; defined by the toolkit, one place for every back end.
 [[noreturn]] void WindowSystemFailed(const String& why);
+// The display cannot be opened: WindowSystemFailed with the words every back end uses for it
+// (tests/test_no_display.sh looks for "cannot open the display"), naming `display` (the value of
+// DISPLAY or the system's like of it; empty: not set).
+[[noreturn]] void DisplayUnavailable(const String& display);
+
+// ---- the drawn defaults: a window system without native controls ----
+//
+// A back end whose window system has no push buttons, menus or dialogs of its own (a frame
+// buffer, SDL, plain X11, a terminal of pixels; the headless one) derives from TDrawnBackend
+// instead of TBackend. The toolkit then draws and runs, above a handful of primitives, everything
+// TBackend would ask of it: every form's children composed on one surface (what is to be painted
+// again, what a hidden or moved child leaves bare, the clipping), the push button (its face, the
+// caption in the window font with its access key underlined, the focus mark, the default
+// button's frame, the pressed look), the tool bar strip, the menu bar and its menus with their
+// keys (F10 and Alt alone to the bar, the arrows, Enter, Esc, access keys, Alt+letter) and mouse,
+// the message dialog (its wrapping in the message font, its drawing, keys and mouse), the focus,
+// and the order of the reports (Shown before the first Paint, Activated after it). The back end
+// supplies a surface per top-level window (TSurface), a canvas with text (TDrawnCanvas), the
+// text's measures, the input and the loop; toolkit/drawn.cpp is the default implementation, the
+// headless back end takes it, and backends/null is an empty one to start from.
+
+// The canvas of a drawn back end: TCanvas, and text.
+class TDrawnCanvas : public TCanvas {
+ public:
+  // One line of `text` (code page 1251) in `font` and `color`, its cell's top-left corner at
+  // (x, y): the cell is TDrawnBackend::TextWidth(font, text) wide and LineHeight(font) high.
+  virtual void DrawText(int x, int y, const String& text, const TFont& font, TColor color) = 0;
+};
+
+// What a surface reports: its raw input. The toolkit makes the rules of it.
+class TSurfaceEvents {
+ public:
+  // Paints `area` (surface coordinates: what the window system itself lost, as an X11 Expose
+  // says; empty where it keeps the pixels) and whatever the toolkit asked for since the last
+  // Paint (TSurface::Invalidate), on a canvas for the whole surface.
+  virtual void Paint(TDrawnCanvas& canvas, const TRect& area) = 0;
+  // The surface has been mapped (or restored, `minimised` if it is still minimised).
+  virtual void Shown(bool minimised) = 0;
+  // The surface took (true) or lost (false) the keyboard: every key goes to the active one.
+  virtual void Activated(bool active) = 0;
+  // A key, as pressed (a letter by its key, whatever the layout; F10; MenuKey for Alt pressed and
+  // let go alone). Alt+F4 is the window system's (CloseAsked), or TKey::Other with Alt.
+  virtual void KeyPressed(const TKeyPress& key) = 0;
+  // The primary mouse button pressed (down) or let go at (x, y), in surface coordinates.
+  virtual void Mouse(int x, int y, bool down) = 0;
+  // The user asked to close the surface (close box, Alt+F4, the task bar): the toolkit decides.
+  virtual void CloseAsked() = 0;
+
+ protected:
+  ~TSurfaceEvents() = default;
+};
+
+// A top-level window of the window system, all of it the toolkit's to draw but its frame.
+class TSurface {
+ public:
+  virtual ~TSurface() = default;
+  virtual void SetTitle(const String& title) = 0;
+  // The surface's size; the toolkit's form lies `clientTop` pixels below its top (under the
+  // drawn menu bar): a harness that speaks of client coordinates (a screenshot, a click) adds it.
+  virtual void SetSize(const TSize& size, int clientTop) = 0;
+  virtual void SetFrame(const TFrame& frame) = 0;
+  // Where the frame's outer corner goes on the screen, as TFormPeer::SetFramePosition.
+  virtual void SetPosition(int left, int top) = 0;
+  virtual void SetIcon(TIconDrawing icon) = 0;
+  virtual void CreateTaskBarEntry(const String& name) = 0;
+  // Mapped (then it becomes the active window and reports Shown, Activated and a Paint from the
+  // loop) or unmapped (then the window under it becomes active).
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool Active() const = 0;
+  // Asks for a Paint from the loop (once for everything asked meanwhile).
+  virtual void Invalidate(const TRect& rect) = 0;
+};
+
+// A back end without native controls: it implements the pure functions below (and TBackend's
+// Initialize, Finalize, the screen's ScreenPixelsPerInch, ControlPixelsPerInch, ScreenSize and
+// LineHeight); the toolkit implements the rest of TBackend on them (toolkit/drawn.cpp).
+class TDrawnBackend : public TBackend {
+ public:
+  // A top-level window reporting to `events` (which outlives it): a form's, or, with an `owner`,
+  // a modal dialog's over it (transient for it: no minimise or maximise box, centred where asked).
+  virtual std::unique_ptr<TSurface> CreateSurface(TSurfaceEvents& events, TSurface* owner) = 0;
+  // The width of `text` (code page 1251) in `font`, exactly as DrawText draws it.
+  virtual int TextWidth(const TFont& font, const String& text) const = 0;
+  // Dispatches the window system's events (each to its TSurfaceEvents) until done() is true, and
+  // returns; done() changes only from inside a report, so it is asked after each. It also returns
+  // when the window system ends (the display gone, a harness' input ended): then it returns at
+  // once at every later call. It may be called from inside a report (the dialog's loop).
+  virtual void Loop(const std::function<bool()>& done) = 0;
+  // The message font, the dialog's and the menus': the window font's face at Height -11 scaled
+  // from 96 pixels per inch to ControlPixelsPerInch.
+  virtual TFont MessageFont() const;
+
+  // The toolkit's, above those (the pictures decoded by libjpeg-turbo: DecodeJpegPicture).
+  bool DecodePicture(std::span<const unsigned char> jpeg, TRgbImage& image, std::string& error) const override;
+  void Run() override;
+  void Quit() override;
+  TSize MessageTextSize(const std::vector<String>& lines, int wrapWidth) const override;
+  TSize MessageButtonSize(const TCaption& caption) const override;
+  std::unique_ptr<TFormPeer> CreateForm(TFormEvents& form) override;
+  std::unique_ptr<TButtonPeer> CreateButton(TButtonEvents& button) override;
+  std::unique_ptr<TToolBarPeer> CreateToolBar(TPaintEvents& toolBar) override;
+  std::unique_ptr<TMenuItemPeer> CreateMenuItem(TMenuItemEvents& item) override;
+  std::unique_ptr<TMenuBarPeer> CreateMenuBar() override;
+  TModalResult ShowMessageDialog(const TDialogLayout& layout, const TDialogEvents& events, TFormPeer* owner) override;
+  // Quit was called and Run has not started again.
+  bool Quitting() const { return quit_; }
+
+ private:
+  bool quit_ = false;
+};
+
+// ---- for harnesses ----
+
+// The toolkit's windows as one line of JSON, for a harness' Player on any back end that forwards
+// its request (the headless one's "state"): every form that is not closed (title, active,
+// visible, frame position, client size, whether the form itself has the focus, its menu, its
+// window controls with their kind, name, bounds, visibility, focus, a button's text, access key
+// and default look, the strip's caption, its name for a screen reader), and the dialog the drawn controls show (title, lines, client size, its buttons with their
+// bounds, focus and default look), or null (also where the window system's own dialog shows). On a drawn back end the menu's entries have their bounds too (client
+// coordinates: the bar's lie above 0) and "open" says which menu shows. In zv_drawn (toolkit/
+// state.cpp): a native back end that forwards the request links that library too.
+String ToolkitState();

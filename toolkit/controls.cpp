@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "toolkit/forms.h"
 #include "runtime/arithmetic.h"
 
 // ---- TCaption -------------------------------------------------------------------------------
@@ -148,8 +149,9 @@ void TWinControl::BoundsChanged() {
 void TWinControl::VisibleChanged() {
   // A hidden control gives the focus to its form, not to the next control.
   if (!Visible() && peer_->HasFocus()) {
-    const TWinControl* top = this;
+    TWinControl* top = this;
     while (top->Parent()) top = top->Parent();
+    if (auto* form = dynamic_cast<TForm*>(top); form && form != this) form->NoteFocus(nullptr);
     if (top != this) top->Peer()->SetFocus(TFocusReason::Other);
   }
   if (Parent()) {
@@ -246,7 +248,15 @@ void TButton::Click() { CallHandler(OnClick, this); }
 
 void TButton::CaptionChanged() { Peer()->SetText(TCaption::Parse(Caption())); }
 
-void TButton::FocusChanged(bool focused) { Peer()->SetDefault(focused); }
+void TButton::FocusChanged(bool focused) {
+  showsAsDefault_ = focused;
+  Peer()->SetDefault(focused);
+  // A control the window system focused (a click) is the one the form gives the focus back to.
+  if (!focused) return;
+  TWinControl* top = this;
+  while (top->Parent()) top = top->Parent();
+  if (auto* form = dynamic_cast<TForm*>(top)) form->NoteFocus(this);
+}
 
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner, Backend().CreateToolBar(*this)) { SetTabStop(false); }
 

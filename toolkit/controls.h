@@ -183,6 +183,8 @@ class TButton : private TButtonEvents, public TWinControl {
   TButtonPeer* Peer() const { return dynamic_cast<TButtonPeer*>(TWinControl::Peer()); }
   // Presses the button as a click would.
   void Click();
+  // Drawn as the default button now (it has the focus).
+  bool ShowsAsDefault() const { return showsAsDefault_; }
   TNotifyEvent OnClick;
 
  protected:
@@ -192,6 +194,7 @@ class TButton : private TButtonEvents, public TWinControl {
   void Clicked() override { Click(); }
   // The default button follows the focus.
   void FocusChanged(bool focused) override;
+  bool showsAsDefault_ = false;
 };
 
 // A tool bar strip without buttons: button face with a two-pixel etched line along its top. The

@@ -48,13 +48,17 @@ void TForm::SetColor(TColor color) {
   Invalidate({0, 0, clientWidth_, clientHeight_});
 }
 
-void TForm::SetMenu(TMainMenu* menu) { Peer()->SetMenu(menu ? menu->Peer() : nullptr); }
+void TForm::SetMenu(TMainMenu* menu) {
+  menu_ = menu;
+  Peer()->SetMenu(menu ? menu->Peer() : nullptr);
+}
 
 void TForm::SetIcon(TIconDrawing icon) { Peer()->SetIcon(icon); }
 
 void TForm::BoundsChanged() { Peer()->SetFramePosition(std::max(0, Left()), std::max(0, Top())); }
 
 void TForm::VisibleChanged() {
+  if (Visible()) closed_ = false;
   Peer()->SetVisible(Visible());
   if (Visible()) Invalidate({0, 0, clientWidth_, clientHeight_});
 }
@@ -84,6 +88,7 @@ void TForm::SelectNext(TWinControl* current, bool forward, bool tabStopsOnly) {
     TWinControl* candidate = order[static_cast<std::size_t>(index)];
     if (candidate == current) return;
     if (candidate->CanFocus() && (!tabStopsOnly || candidate->TabStop())) {
+      NoteFocus(candidate);
       candidate->Peer()->SetFocus(forward ? TFocusReason::Forward : TFocusReason::Backward);
       return;
     }
@@ -110,15 +115,18 @@ void TForm::Shown(bool minimised) {
   CallHandler(OnActivate, this);
 }
 
+// The toolkit keeps its own record of the focus (every move it makes, every control that reports
+// taking it), so the order in which a window system reports activation and focus does not matter:
+// one that takes the focus from a control at deactivation, or puts it on the window itself before
+// or after it reports the activation, gets it back on the control all the same.
 void TForm::Activated(bool active) {
   if (!active) {
-    focusAtDeactivation_ = ActiveControl();
+    if (TWinControl* focused = ActiveControl()) focusKept_ = focused;
     return;
   }
   // The focus goes back where it was, unless the window system kept it on a control or the
   // program moved it meanwhile; a control that has gone or cannot take it leaves it where it is.
-  TWinControl* back = focusAtDeactivation_;
-  focusAtDeactivation_ = nullptr;
+  TWinControl* back = focusKept_;
   if (!activated_ || !back || ActiveControl()) return;
   for (int i = 0; i < ControlCount(); ++i)
     if (Controls(i) == back && back->CanFocus()) return back->Peer()->SetFocus(TFocusReason::Other);
@@ -172,6 +180,7 @@ void TForm::Paint(TCanvas& canvas) {
 }
 
 void TForm::Closed() {
+  closed_ = true;
   if (Application->MainForm() == this) Backend().Quit();
 }
 
@@ -194,6 +203,11 @@ void WindowSystemFailed(const String& why) {
   std::fprintf(stderr, "zorvanka: %s\n", why.c_str());
   std::fflush(stderr);
   std::_Exit(EXIT_FAILURE);
+}
+
+void DisplayUnavailable(const String& display) {
+  WindowSystemFailed((display.empty() ? String("cannot open the display (DISPLAY is not set)") : "cannot open the display " + display) +
+                     ": run Zorvanka inside a graphical session, or set DISPLAY to a running X server");
 }
 
 void TApplication::Finalize() {

@@ -36,6 +36,7 @@ class TForm : private TFormEvents, public TWinControl {
   TColor Color() const { return color_; }
   void SetColor(TColor color);
   void SetMenu(TMainMenu* menu);
+  TMainMenu* Menu() const { return menu_; }
   // The icon, drawn at whatever size the back end asks for (not null).
   void SetIcon(TIconDrawing icon);
 
@@ -54,6 +55,8 @@ class TForm : private TFormEvents, public TWinControl {
 
   // Closes the window; closing the main form ends the message loop.
   void Close();
+  // The window has reported Closed and has not been shown since.
+  bool IsClosed() const { return closed_; }
 
   // Raised once, at the form's first activation, before it is first painted (or, if it was shown
   // minimised, when it is first restored).
@@ -70,12 +73,17 @@ class TForm : private TFormEvents, public TWinControl {
   void Shown(bool minimised) override;
   // Tab, Shift+Tab and the arrows move the focus; Enter and Space press the focused button.
   bool KeyPressed(const TKeyPress& key) override;
-  // The focus is kept at deactivation and given back at the next activation.
+  // The focus is kept at deactivation and given back at the next activation, to the control the
+  // toolkit last knew focused, whatever the window system did with it in between.
   void Activated(bool active) override;
   // The form's colour, then the picture-like controls.
   void Paint(TCanvas& canvas) override;
   // Closing the main form ends the message loop.
   void Closed() override;
+  friend class TButton;
+  friend class TWinControl;
+  // The control that has the focus, as the toolkit last moved it or heard of it (null: the form).
+  void NoteFocus(TWinControl* control) { focusKept_ = control; }
 
   void ApplyFrame();
   int clientWidth_ = 0, clientHeight_ = 0;
@@ -83,7 +91,9 @@ class TForm : private TFormEvents, public TWinControl {
   TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
   TColor color_ = clBtnFace;
   bool activated_ = false;
-  TWinControl* focusAtDeactivation_ = nullptr;  // looked for among the controls before it is used
+  bool closed_ = false;
+  TMainMenu* menu_ = nullptr;
+  TWinControl* focusKept_ = nullptr;  // looked for among the controls before it is used
 };
 
 // The application: its title, its forms and the message loop.

@@ -1,17 +1,16 @@
 // The headless back end's message loop: commands read one a line, each answered with one line.
-//   click X Y        a click at (X, Y) in the client area of the active window (the dialog while
-//                    one is open): a button takes the focus and is pressed, the strip takes the focus
+//   click X Y        a click (press and release) at (X, Y) in the client area of the active window
+//                    (the dialog while one is open); the drawn menu bar lies above it, at a negative Y
 //   key NAME         a key pressed on the active window, named as xdotool names it, modifiers first:
-//                    Tab, shift+Tab, space, Return, Escape, Left, y, alt+y, alt+F4 (closes the window)
-//   close            the active window closed from its frame (the dialog answers Cancel)
-//   away             another program's window activated, then the active window again: a form
-//                    reports its deactivation, loses the focus meanwhile (it goes to the window
-//                    itself) and reports its activation; an open dialog's button loses the focus
-//                    and gets it back, as a window system's dialog manager gives it back
-//   menu NAME...     the menu entry reached through these captions (as shown): menu Game New
-//   state            the windows as one line of JSON: every form (title, active, visible, frame
-//                    position, client size, focus, menu, children) and the open dialog, or null
-//   screenshot PATH  the active form's client area as painted, written to PATH as a binary PPM
+//                    Tab, shift+Tab, space, Return, Escape, Left, F10, alt (pressed and let go
+//                    alone), y, alt+y, alt+F4 (asks to close the window)
+//   close            the active window asked to close from its frame (the dialog answers Cancel)
+//   away             another program's window activated, then the active window again: the window
+//                    reports its deactivation and its activation (the focus is the toolkit's)
+//   menu NAME...     clicks the menu's entries through these captions (as shown): menu Game New
+//   state            the toolkit's windows as one line of JSON (ToolkitState in toolkit/backend.h)
+//   screenshot PATH  the client area of the active form (or of the form under the open dialog) as
+//                    painted, written to PATH as a binary PPM
 // Answers: "ok", the state's JSON, or "error " and why (then nothing was done). The answer goes out
 // as the command is taken, before what it does: what it did shows from the next command on. The
 // input's end ends the message loop
@@ -25,95 +24,22 @@
 #include <sstream>
 
 #include "backends/headless/headless_backend.h"
-#include "runtime/codepage.h"
+#include "toolkit/forms.h"
+#include "toolkit/menus.h"
 
 namespace {
 
-std::string Json(const String& text) {
-  std::string out = "\"";
-  for (const char c : Cp1251ToUtf8(text)) {
-    if (c == '"' || c == '\\') out += '\\', out += c;
-    else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-std::string Json(const TRect& r) {
-  return std::string("[") + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
-         std::to_string(r.Bottom) + "]";
-}
-const char* Json(bool b) { return b ? "true" : "false"; }
-
-std::string MenuJson(const std::vector<HeadlessMenuItemPeer*>& items) {
-  std::string out = "[";
-  for (const HeadlessMenuItemPeer* item : items) {
-    if (out.size() > 1) out += ",";
-    out += std::string("{\"caption\":") + Json(item->caption.Text) + ",\"accessKey\":" + std::to_string(item->caption.AccessKey);
-    if (!item->items.empty()) out += std::string(",\"items\":") + MenuJson(item->items);
-    out += "}";
-  }
-  return out + "]";
-}
-
-std::string State() {
-  const HeadlessScreen& screen = Headless();
-  std::string out = "{\"forms\":[";
-  bool first = true;
-  for (HeadlessFormPeer* form : screen.forms) {
-    if (form->closed) continue;
-    if (!first) out += ",";
-    first = false;
-    out += std::string("{\"title\":") + Json(form->text) + ",\"active\":" + Json(form->active) + ",\"visible\":" +
-           Json(form->visible) + ",\"frame\":[" + std::to_string(form->frameLeft) + "," + std::to_string(form->frameTop) +
-           "],\"client\":[" + std::to_string(form->clientWidth) + "," + std::to_string(form->clientHeight) +
-           "],\"focused\":" + Json(form->focus == nullptr) + ",\"menu\":" +
-           MenuJson(form->menu ? dynamic_cast<HeadlessMenuBarPeer*>(form->menu)->items
-                               : std::vector<HeadlessMenuItemPeer*>{}) +
-           ",\"children\":[";
-    for (std::size_t i = 0; i < form->children.size(); ++i) {
-      const HeadlessPeer* child = form->children[i];
-      const auto* button = dynamic_cast<const HeadlessButtonPeer*>(child);
-      out += std::string(i ? "," : "") + "{\"kind\":" + (button ? "\"button\"" : "\"strip\"") +
-             ",\"bounds\":" + Json(child->bounds) + ",\"visible\":" + Json(child->visible) +
-             ",\"focused\":" + Json(form->focus == child);
-      if (button)
-        out += std::string(",\"text\":") + Json(button->text) + ",\"accessKey\":" + std::to_string(button->accessKey) +
-               ",\"default\":" + Json(button->isDefault);
-      else if (const auto* strip = dynamic_cast<const HeadlessPaintPeer*>(child))
-        out += std::string(",\"name\":") + Json(strip->name);
-      out += "}";
-    }
-    out += "]}";
-  }
-  out += "],\"dialog\":";
-  if (!screen.open) return out + "null}";
-  const HeadlessDialog& d = *screen.open;
-  out += std::string("{\"title\":") + Json(d.layout.Title) + ",\"lines\":[";
-  for (std::size_t i = 0; i < d.layout.Lines.size(); ++i) out += std::string(i ? "," : "") + Json(d.layout.Lines[i]);
-  out += std::string("],\"client\":[") + std::to_string(d.layout.Client.Width) + "," + std::to_string(d.layout.Client.Height) +
-         "],\"buttons\":[";
-  for (std::size_t i = 0; i < d.layout.Buttons.size(); ++i) {
-    const auto index = static_cast<int>(i);
-    out += std::string(i ? "," : "") + "{\"caption\":" + Json(d.layout.Buttons[i].Caption.Text) +
-           ",\"accessKey\":" + std::to_string(d.layout.Buttons[i].Caption.AccessKey) +
-           ",\"bounds\":" + Json(d.layout.Buttons[i].Bounds) + ",\"focused\":" + Json(d.focused == index) +
-           ",\"default\":" + Json(d.isDefault == index) + "}";
-  }
-  return out + "]}}";
-}
-
 bool Screenshot(const std::string& path) {
-  const HeadlessFormPeer* form = Headless().ActiveForm();
-  if (!form) return false;
+  const HeadlessSurface* surface = Headless().Active();
+  if (surface && surface->owner) surface = surface->owner;
+  if (!surface) return false;
+  const TRgbImage& picture = surface->picture;
+  const int height = picture.Height - surface->clientTop;
   std::ofstream file(path, std::ios::binary);
-  file << "P6\n" << form->picture.Width << " " << form->picture.Height << "\n255\n";
-  const auto* words = reinterpret_cast<const std::uint32_t*>(form->picture.Pixels.data());
-  for (std::size_t i = 0, n = form->picture.Pixels.size() / 4; i < n; ++i) {
+  file << "P6\n" << picture.Width << " " << height << "\n255\n";
+  const auto* words = reinterpret_cast<const std::uint32_t*>(picture.Pixels.data());
+  for (std::size_t i = static_cast<std::size_t>(surface->clientTop) * static_cast<std::size_t>(picture.Width),
+                   n = picture.Pixels.size() / 4; i < n; ++i) {
     const char rgb[3] = {static_cast<char>(words[i] >> 16), static_cast<char>(words[i] >> 8), static_cast<char>(words[i])};
     file.write(rgb, 3);
   }
@@ -134,10 +60,12 @@ bool ParseKey(const std::string& name, TKeyPress& key, bool& altF4) {
   }
   static const std::pair<const char*, TKey> named[] = {
       {"Tab", TKey::Tab},       {"Left", TKey::Left},     {"Right", TKey::Right},   {"Up", TKey::Up},
-      {"Down", TKey::Down},     {"Escape", TKey::Escape}, {"Return", TKey::Return}, {"space", TKey::Space}};
+      {"Down", TKey::Down},     {"Escape", TKey::Escape}, {"Return", TKey::Return}, {"space", TKey::Space},
+      {"F10", TKey::F10}};
   for (const auto& [text, k] : named)
     if (rest == text) return key.Key = k, true;
   if (rest == "F4") return altF4 = key.Alt, true;
+  if (rest == "alt" && !key.Alt) return key.Key = TKey::MenuKey, true;
   if (rest.size() == 1 && std::isalpha(static_cast<unsigned char>(rest[0]))) {
     key.Key = TKey::Letter;
     key.Letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
@@ -146,30 +74,45 @@ bool ParseKey(const std::string& name, TKeyPress& key, bool& altF4) {
   return false;
 }
 
-// The dialog's button under (x, y), or -1.
-int DialogButtonAt(const HeadlessDialog& d, int x, int y) {
-  for (std::size_t i = 0; i < d.layout.Buttons.size(); ++i) {
-    const TRect& b = d.layout.Buttons[i].Bounds;
-    if (x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom) return static_cast<int>(i);
-  }
-  return -1;
+void Reply(const std::string& answer) { *Headless().output << answer << std::endl; }
+
+// A click at (x, y) of the surface's client area.
+void Click(HeadlessSurface& surface, int x, int y) {
+  surface.events.Mouse(x, y + surface.clientTop, true);
+  surface.events.Mouse(x, y + surface.clientTop, false);
 }
 
-// The topmost visible child of `form` under (x, y), or null.
-HeadlessPeer* ChildAt(HeadlessFormPeer& form, int x, int y) {
-  for (auto it = form.children.rbegin(); it != form.children.rend(); ++it) {
-    const TRect& b = (*it)->bounds;
-    if ((*it)->visible && x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom) return *it;
-  }
+// The form whose surface is `surface`, or null.
+TForm* FormOf(const HeadlessSurface* surface) {
+  for (int i = 0; i < Application->ComponentCount(); ++i)
+    if (auto* form = dynamic_cast<TForm*>(Application->Components(i)); form && SurfaceOf(form->Peer()) == surface) return form;
   return nullptr;
 }
 
-void DialogFocus(HeadlessDialog& d, int index) {
-  d.focused = index;
-  d.isDefault = d.events->DefaultButton(index);
+// The menu entries named by `names` on `surface`'s form, each clicked in turn (the bar's entry
+// opens its menu, the menu's is chosen); an error if one is not there.
+std::string ClickMenu(HeadlessSurface& surface, std::istringstream& words) {
+  TForm* form = FormOf(&surface);
+  if (!form || !form->Menu()) return "error no menu takes input";
+  std::vector<TMenuItem*> path;
+  const TMenuItem* items = form->Menu()->Items();
+  for (std::string name; words >> name;) {
+    TMenuItem* found = nullptr;
+    for (int i = 0; items && i < items->Count(); ++i)
+      if (TCaption::Parse(items->Items(i)->Caption()).Text == name) found = items->Items(i);
+    if (!found) return "error no menu entry " + name;
+    path.push_back(found);
+    items = found;
+  }
+  if (path.empty() || path.back()->Count()) return "error the menu names no entry to choose";
+  Reply("ok");
+  for (TMenuItem* item : path) {
+    DeliverPending();
+    const TRect b = item->Peer()->Bounds();
+    Click(surface, (b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+  }
+  return "";
 }
-
-void Reply(const std::string& answer) { *Headless().output << answer << std::endl; }
 
 // Carries out one command. Its answer goes out first, before what it does: a handler it runs may
 // open a dialog, whose loop reads the next commands. What a command did shows from the next one on.
@@ -178,9 +121,8 @@ void Execute(const std::string& line) {
   std::istringstream words(line);
   std::string command;
   words >> command;
-  HeadlessFormPeer* form = screen.ActiveForm();
-  HeadlessDialog* dialog = screen.open ? &*screen.open : nullptr;
-  if (command == "state") return Reply(State());
+  HeadlessSurface* active = screen.Active();
+  if (command == "state") return Reply(ToolkitState());
   if (command == "screenshot") {
     std::string path;
     words >> path;
@@ -189,18 +131,9 @@ void Execute(const std::string& line) {
   if (command == "click") {
     int x = 0, y = 0;
     if (!(words >> x >> y)) return Reply("error click takes X Y");
-    if (!dialog && !form) return Reply("error no active window");
+    if (!active) return Reply("error no active window");
     Reply("ok");
-    if (dialog) {
-      const int button = DialogButtonAt(*dialog, x, y);
-      if (button >= 0) dialog->answer = dialog->layout.Buttons[static_cast<std::size_t>(button)].Result;
-      return;
-    }
-    HeadlessPeer* child = ChildAt(*form, x, y);
-    // A press gives the focus to a button and to the strip; the release presses the button.
-    if (child) form->MoveFocus(child);
-    if (auto* button = dynamic_cast<HeadlessButtonPeer*>(child)) button->events.Clicked();
-    return;
+    return Click(*active, x, y);
   }
   if (command == "key") {
     std::string name;
@@ -208,69 +141,39 @@ void Execute(const std::string& line) {
     TKeyPress key;
     bool altF4 = false;
     if (!ParseKey(name, key, altF4)) return Reply("error no such key: " + name);
-    if (!dialog && !form) return Reply("error no active window");
+    if (!active) return Reply("error no active window");
     Reply("ok");
-    if (dialog) {
-      if (altF4) {
-        dialog->answer = mrCancel;
-        return;
-      }
-      const TDialogAction action = dialog->events->KeyPressed(key, dialog->focused);
-      if (action.What == TDialogAction::Answer) dialog->answer = static_cast<TModalResult>(action.Value);
-      else if (action.What == TDialogAction::Focus) DialogFocus(*dialog, action.Value);
-      return;
-    }
-    if (altF4) return form->Close();
-    form->events.KeyPressed(key);  // a key the rules leave does nothing on these windows
-    return;
+    if (altF4) return active->events.CloseAsked();
+    return active->events.KeyPressed(key);
   }
   if (command == "close") {
-    if (!dialog && !form) return Reply("error no active window");
+    if (!active) return Reply("error no active window");
     Reply("ok");
-    if (dialog) dialog->answer = mrCancel;
-    else form->Close();
-    return;
+    return active->events.CloseAsked();
   }
   if (command == "away") {
-    if (!dialog && !form) return Reply("error no active window");
+    if (!active) return Reply("error no active window");
     Reply("ok");
-    if (dialog) {
-      const int had = dialog->focused;
-      DialogFocus(*dialog, -1);
-      DialogFocus(*dialog, had);
-      return;
-    }
-    form->active = false;
+    active->active = false;
     DeliverPending();
-    form->MoveFocus(nullptr);
-    form->active = true;  // reported before the next command is read
+    active->active = true;  // reported before the next command is read
     return;
   }
   if (command == "menu") {
-    if (dialog || !form || !form->menu) return Reply("error no menu takes input");
-    const std::vector<HeadlessMenuItemPeer*>* items = &dynamic_cast<HeadlessMenuBarPeer*>(form->menu)->items;
-    HeadlessMenuItemPeer* chosen = nullptr;
-    for (std::string name; words >> name;) {
-      chosen = nullptr;
-      for (HeadlessMenuItemPeer* item : *items)
-        if (item->caption.Text == name) chosen = item;
-      if (!chosen) return Reply("error no menu entry " + name);
-      items = &chosen->items;
-    }
-    if (!chosen || !chosen->items.empty()) return Reply("error the menu names no entry to choose");
-    Reply("ok");
-    return chosen->events.Chosen();
+    if (!active || active->owner) return Reply("error no menu takes input");
+    if (const std::string error = ClickMenu(*active, words); !error.empty()) Reply(error);
+    return;
   }
   Reply("error no such command: " + command);
 }
 
 }  // namespace
 
-void RunCommands() {
+void RunCommands(const std::function<bool()>& done) {
   HeadlessScreen& screen = Headless();
   for (;;) {
     DeliverPending();
-    if (screen.quit || screen.ended || (screen.open && screen.open->answer != mrNone)) return;
+    if (screen.ended || done()) return;
     std::string line;
     if (!std::getline(*screen.input, line)) {
       screen.ended = true;

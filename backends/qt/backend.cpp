@@ -64,9 +64,7 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
   }
   const QByteArray display = qgetenv("DISPLAY");
   if (noDisplay || display.isEmpty())
-    WindowSystemFailed((display.isEmpty() ? std::string("cannot open the display (DISPLAY is not set)")
-                                          : "cannot open the display " + display.toStdString()) +
-                       ": run Zorvanka inside a graphical session, or set DISPLAY to a running X server");
+    DisplayUnavailable(display.toStdString());
   WindowSystemFailed("cannot start the window system: " +
                      (platformMessage.isEmpty() ? message : platformMessage).simplified().toStdString());
 }

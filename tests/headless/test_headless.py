@@ -21,6 +21,7 @@ from xsession import CLIENT_HEIGHT, CLIENT_WIDTH, TILE, Idle, cell_box, cell_cen
 BINARY = os.environ['ZORVANKA_HEADLESS']
 PICTURES = pictures()
 FACE = (0xF0, 0xF0, 0xF0)  # the back end's clBtnFace, a button's face
+TEXT = (0, 0, 0)  # its clWindowText: a caption's blocks, the focus mark
 
 
 class Headless:
@@ -132,9 +133,10 @@ def pixel(shot, x, y):
 
 
 def cells_showing_picture(shot):
-    """The cells whose inside is not a button's face: a picture shows there."""
+    """The cells whose inside is not a button's face (with its caption and focus mark): a picture
+    shows there."""
     return [c for c in range(16)
-            if any(pixel(shot, x, y) != FACE for x, y in sample(cell_box(c)))]
+            if any(pixel(shot, x, y) not in (FACE, TEXT) for x, y in sample(cell_box(c)))]
 
 
 def sample(box, step=7):
@@ -145,7 +147,8 @@ def sample(box, step=7):
 class HeadlessPlayer(scenarios.Player):
     """The scenarios on the headless back end: the commands click the middle of a cell, type keys
     as xdotool names them, close the active window from its frame, press a dialog's button by a
-    click in its middle and choose from the menu; the board is read twice, from the state (the
+    click in its middle and choose from the menu by clicks on its entries, all of them found in
+    the toolkit's state (the state command), as any drawn back end's Player may; the board is read twice, from the state (the
     buttons that show, their captions in their cells) and from the screenshot (the cells that show
     no button's face show the picture, and must be the gap's)."""
 
@@ -179,7 +182,16 @@ class HeadlessPlayer(scenarios.Player):
         self.program.command(f'click {(left + right) // 2} {(top + bottom) // 2}')
 
     def choose(self, item):
-        self.program.command(f'menu Game {item}')
+        """Clicks the bar's "Game", then the entry in its menu, where the toolkit's state says they
+        are (the drawn menu's, in client coordinates: the bar's above 0)."""
+        path = []
+        for name in ('Game', item):
+            entries = self.program.state()['forms'][0]['menu']
+            for above in path:
+                entries = next(e for e in entries if e['caption'] == above)['items']
+            left, top, right, bottom = next(e['bounds'] for e in entries if e['caption'] == name)
+            self.program.command(f'click {(left + right) // 2} {(top + bottom) // 2}')
+            path.append(name)
 
     def board(self):
         forms = self.program.state()['forms']
@@ -225,8 +237,15 @@ class HeadlessWindow(unittest.TestCase):
         form = program.state()['forms'][0]
         self.assertEqual((form['title'], form['active'], form['frame'], form['client']),
                          ('Zorvanka.', True, [211, 348], [CLIENT_WIDTH, CLIENT_HEIGHT]))
-        self.assertEqual(form['menu'], [{'caption': 'Game', 'accessKey': -1, 'items': [
+        shown = lambda items: [{k: v for k, v in item.items() if k not in ('bounds', 'open')} | (
+            {'items': shown(item['items'])} if 'items' in item else {}) for item in items]
+        self.assertEqual(shown(form['menu']), [{'caption': 'Game', 'accessKey': -1, 'items': [
             {'caption': 'New', 'accessKey': -1}, {'caption': 'Exit', 'accessKey': -1}]}])
+        # The drawn bar lies above the client area, its menu (closed) below the bar's entry.
+        game = form['menu'][0]
+        self.assertLess(game['bounds'][3], 1)
+        self.assertFalse(game['open'])
+        self.assertEqual([e['bounds'][1] >= 0 for e in game['items']], [True, True])
         focused = [c for c in form['children'] if c['focused']]
         self.assertEqual([(c['text'], c['default']) for c in focused], [('10', True)])
         self.assertEqual(sum(c['default'] for c in form['children'] if c['kind'] == 'button'), 1)
@@ -246,6 +265,20 @@ class HeadlessWindow(unittest.TestCase):
                     if all(pixel(shot, x, y) == p[y - GRID_TOP][x] for x, y in points)]
         self.assertEqual(len(matching), 1, f'the gap in cell {NOON.gap} shows {len(matching)} of the pictures')
         self.assertEqual(cells_showing_picture(shot), [NOON.gap])
+
+    def test_the_menu_by_command_and_by_keys(self):
+        """The menu command clicks through the drawn menu ("New" deals again, the focus on the
+        first tile); F10 gives the keyboard to the bar, whose menu Down opens and whose second
+        entry, "Exit", Enter chooses: the program ends with 0."""
+        program = self.start()
+        program.command('click %d %d' % cell_centre(5))
+        program.command('menu Game New')
+        form = program.state()['forms'][0]
+        self.assertEqual(board([(c['bounds'][0], c['bounds'][1], c['text']) for c in form['children']
+                                if c['kind'] == 'button' and c['visible']], origin=(0, GRID_TOP)), NOON.board)
+        for key in ('F10', 'Down', 'Down', 'Return'):
+            program.command(f'key {key}')
+        self.assertEqual(program.process.wait(5), 0)
 
     def test_a_wrong_command_is_answered_with_an_error(self):
         """A command it does not know, a key it has no name for, a menu entry that is not there: each

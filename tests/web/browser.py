@@ -18,8 +18,9 @@ import sys
 import tempfile
 import time
 
+import urllib3
 from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
+from selenium.common.exceptions import TimeoutException, WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions import interaction
@@ -27,6 +28,7 @@ from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.remote.remote_connection import RemoteConnection
 
 CHROMIUM = '/usr/bin/chromium'
 CHROMEDRIVER = '/usr/bin/chromedriver'
@@ -84,6 +86,75 @@ class BrowserError(AssertionError):
     """The browser refused or failed an operation; says which and why."""
 
 
+# The colours of the inside of the gap's square (the first tile hidden, every one once the board is
+# won) on the client area's canvas: one or two where the board is drawn without its picture, more
+# than 90 where any of the seven shows.
+GAP_COLOURS = """
+const gap = [...document.querySelectorAll('.zv-client > button.zv-button')].find((b) => !b.checkVisibility());
+const canvas = document.querySelector('.zv-surface');
+if (!gap || !canvas || !canvas.clientWidth) return 0;
+const d = canvas.width / canvas.clientWidth;
+const data = canvas.getContext('2d').getImageData(Math.round((parseFloat(gap.style.left) + 2) * d),
+  Math.round((parseFloat(gap.style.top) + 2) * d), Math.round(100 * d), Math.round(100 * d)).data;
+const seen = new Set();
+for (let i = 0; i < data.length; i += 4) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+return seen.size;"""
+PICTURE_COLOURS = 32
+
+
+def wait_picture(browser, timeout=10.0):
+    """Waits until the board `browser` shows has its picture in the gap: the page decodes the
+    picture while the program builds its window and the program draws it when it comes, which may
+    be after the board shows. Fails (BrowserError) where it has not come within `timeout` s."""
+    end = time.monotonic() + timeout
+    while True:
+        colours = browser.run(GAP_COLOURS)
+        if colours >= PICTURE_COLOURS:
+            return
+        if time.monotonic() > end:
+            raise BrowserError('waited %g s for the picture in the gap; the gap shows %d colour(s), as a board drawn '
+                               'without its picture' % (timeout, colours))
+        time.sleep(0.02)
+
+
+# How long the browser has for what it is asked, in seconds: a script (the longest the tests run
+# waits 10 s for what it awaits), a page's load, and any request at all (an input or a DevTools
+# command, which a driver gives no time of its own, and a script or a load that it does not end in
+# theirs: WebKitWebDriver on a tab that stops answering). A browser that lets one go by has stopped
+# answering (a page's script that never returns holds its tab): each later request fails at once
+# with what it stopped at, rather than waiting its time again.
+SCRIPT_S, LOAD_S, COMMAND_S = 20, 20, 30
+RemoteConnection.set_timeout(COMMAND_S)
+
+
+def stopped(engine, what, seconds):
+    """The BrowserError of `engine` having given no answer to `what` within `seconds`, kept as
+    the reason of every later request."""
+    engine.stuck = ('%s stopped answering: no answer to %s within %g s; nothing more is asked of it'
+                    % (engine.name, what, seconds))
+    return BrowserError(engine.stuck)
+
+
+def guard(engine):
+    """Every command of a selenium engine's driver (its one way to the browser) bounded in time,
+    and refused once the browser has stopped answering."""
+    execute = engine.driver.execute
+    engine.stuck = None
+
+    def guarded(command, params=None):
+        if engine.stuck:
+            raise BrowserError(engine.stuck)
+        started = time.monotonic()
+        try:
+            return execute(command, params)
+        except (TimeoutException, urllib3.exceptions.TimeoutError, socket.timeout):
+            raise stopped(engine, '%s %s' % (command, json.dumps(params, default=str)[:160]),
+                          round(time.monotonic() - started)) from None
+    engine.driver.execute = guarded
+    engine.driver.set_script_timeout(SCRIPT_S)
+    engine.driver.set_page_load_timeout(LOAD_S)
+
+
 class SeleniumEngine:
     """What Chromium and WebKit share: WebDriver classic through selenium. The interface every
     engine offers (Firefox's too):
@@ -124,6 +195,8 @@ class SeleniumEngine:
     def run(self, script, *args):
         try:
             return self.driver.execute_script(script, *args)
+        except BrowserError:
+            raise
         except Exception as error:
             raise BrowserError('%s could not run %r: %s' % (self.name, script[:200], error)) from None
 
@@ -224,6 +297,7 @@ class Browser(SeleniumEngine):
                 shutil.rmtree(self.profile, ignore_errors=True)
             raise
         try:
+            guard(self)
             if touch:
                 self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 1})
             if contrast:
@@ -321,7 +395,8 @@ class Browser(SeleniumEngine):
 
     def close(self):
         try:
-            self.driver.quit()
+            if not self.stuck:  # else it would wait its time again: its processes are ended below
+                self.driver.quit()
         finally:
             end_marked(self.marker, self.name)
             shutil.rmtree(self.profile, ignore_errors=True)
@@ -358,6 +433,7 @@ class Firefox:
         self.ids = 0
         self.clock = None
         self.scale = scale
+        self.stuck = None
         try:
             self.call('run', 'return 1;', [], timeout=timeout)
             if scale != 1:
@@ -366,8 +442,10 @@ class Firefox:
             self.close()
             raise
 
-    def call(self, op, *args, timeout=60):
+    def call(self, op, *args, timeout=COMMAND_S):
         """The answer to one request; BrowserError with the helper's words if it fails."""
+        if self.stuck:
+            raise BrowserError(self.stuck)
         self.ids += 1
         try:
             self.helper.stdin.write(json.dumps({'id': self.ids, 'op': op, 'args': args}) + '\n')
@@ -376,10 +454,10 @@ class Firefox:
             raise BrowserError('firefox: the helper is gone (%s)' % self.said()) from None
         ready, _, _ = select.select([self.helper.stdout], [], [], timeout)
         line = self.helper.stdout.readline() if ready else None
+        if line is None:  # the helper still waits for the browser: it answers nothing more
+            raise stopped(self, '%s %s (%s)' % (op, json.dumps(args)[:160], self.said()), timeout)
         if not line:
-            raise BrowserError('firefox: no answer to %s within %d s (%s)'
-                               % (op, timeout, self.said()) if line is None else
-                               'firefox: the helper ended during %s (%s)' % (op, self.said()))
+            raise BrowserError('firefox: the helper ended during %s (%s)' % (op, self.said()))
         answer = json.loads(line)
         if 'error' in answer:
             raise BrowserError('firefox: %s %s failed: %s' % (op, json.dumps(args)[:200], answer['error']))
@@ -416,7 +494,7 @@ class Firefox:
         self.call('history', 1)
 
     def run(self, script, *args):
-        return self.call('run', script, args)
+        return self.call('run', script, args, timeout=SCRIPT_S)
 
     def click_at(self, x, y):
         self.call('click', x, y)
@@ -461,7 +539,7 @@ class Firefox:
 
     def close(self):
         try:
-            if self.helper.poll() is None:
+            if self.helper.poll() is None and not self.stuck:
                 try:
                     self.call('close', timeout=20)
                 except BrowserError:
@@ -514,7 +592,7 @@ class WebKit(SeleniumEngine):
         os.mkdir(self.site)
         self.marker = 'web-%d-%d' % (os.getpid(), id(self))
         self.preloads, self.ids, self.source, self.clock = {}, 0, None, None
-        self.xvfb = self.webdriver = self.driver = None
+        self.xvfb = self.webdriver = self.driver = self.stuck = None
         self.log = open(os.path.join(self.tmp, 'webdriver.log'), 'w+')
         env = dict(os.environ, **{MARKER: self.marker}, **({'TZ': zone} if zone else {}),
                    XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, GDK_SCALE=str(int(scale)), GDK_BACKEND='x11')
@@ -550,6 +628,7 @@ class WebKit(SeleniumEngine):
                 try:
                     socket.create_connection(('127.0.0.1', port), timeout=1).close()
                     self.driver = webdriver.Remote(command_executor='http://127.0.0.1:%d' % port, options=options)
+                    guard(self)
                     return
                 except ConnectionRefusedError:
                     time.sleep(0.05)
@@ -620,7 +699,7 @@ class WebKit(SeleniumEngine):
 
     def close(self):
         try:
-            if self.driver:
+            if self.driver and not self.stuck:
                 self.driver.quit()
         finally:
             for process in (self.webdriver, self.xvfb):

@@ -15,7 +15,7 @@ from selenium.webdriver.common.by import By
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import deals  # noqa: E402
-from browser import Browser  # noqa: E402
+from browser import Browser, wait_picture  # noqa: E402
 from targets import TAP_REACH, TARGETS  # noqa: E402
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
@@ -200,6 +200,7 @@ class FitTest(unittest.TestCase):
                 # The win: every tile goes, and the whole picture shows.
                 self.tile(0).click()
                 self.wait("return !!document.querySelector('dialog.zv-dialog[open]')", 'the win dialog')
+                wait_picture(self.browser)
                 self.settled()
                 self.check_picture(screen.scale * (shown['client'][2] - shown['client'][0]) / 416)
                 colours = self.driver.execute_script(BOARD_COLOURS)

@@ -14,6 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import GAP_COLOURS, wait_picture  # noqa: E402
 from test_page import PageCase  # noqa: E402
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
@@ -34,17 +35,6 @@ STAND_IN = "return document.querySelectorAll('.zv-stand-in').length"
 TILES_SHOWN = ("return [...document.querySelectorAll('.zv-client > button.zv-button')]"
                ".filter((b) => b.checkVisibility()).length === 15")
 PAINTED = "return performance.getEntriesByName('first-contentful-paint').length > 0"
-# The colours along the middle row of the gap's cell (where the hidden tile stands) on the board's
-# canvas: one or two on an empty board, dozens where the picture shows.
-GAP_COLOURS = """
-const gap = [...document.querySelectorAll('.zv-client > button.zv-button')].find((b) => !b.checkVisibility());
-const canvas = document.querySelector('.zv-surface');
-const d = canvas.width / canvas.clientWidth;
-const row = canvas.getContext('2d').getImageData(Math.round(parseFloat(gap.style.left) * d),
-  Math.round((parseFloat(gap.style.top) + 52) * d), Math.round(104 * d), 1).data;
-const seen = new Set();
-for (let i = 0; i < row.length; i += 4) seen.add((row[i] << 16) | (row[i + 1] << 8) | row[i + 2]);
-return seen.size;"""
 
 
 # Whether every picture the page fetches has come (the resource timing of each).
@@ -53,10 +43,14 @@ PICTURES_COME = """return ZV_PICTURES.every((p) =>
 
 
 class HeldSite:
-    """A folder served over HTTP on 127.0.0.1 that holds the answers to the paths `held` picks
-    until release(path) (or the end); `requests` lists the paths asked for, in order."""
-    def __init__(self, folder, held):
+    """A folder served over HTTP on 127.0.0.1 to the browser `driver` that holds the answers to the
+    paths `held` picks until release(path) (or the end); `requests` lists the paths asked for, in
+    order. At the end the browser leaves the page before the server stops: the page goes on asking
+    for files after all that a test waits for (the manifest and its icons once the pictures have
+    come), and a request the stopped server cuts off would fail in the page's console."""
+    def __init__(self, folder, held, driver):
         site = self
+        self.driver = driver
         self.requests, self.held, self.gates = [], held, {}
         self.lock = threading.Lock()
 
@@ -93,12 +87,17 @@ class HeldSite:
         return self
 
     def __exit__(self, *exc):
-        with self.lock:
-            gates = list(self.gates.values())
-        for gate in gates:
-            gate.set()
-        self.server.shutdown()
-        self.server.server_close()
+        # Leaving the page cancels what it still asks for; it fails nothing (a cancelled load is
+        # not a failed one), while a load that failed before stays in the console.
+        try:
+            self.driver.get('about:blank')
+        finally:
+            with self.lock:
+                gates = list(self.gates.values())
+            for gate in gates:
+                gate.set()
+            self.server.shutdown()
+            self.server.server_close()
 
 
 # The most the one page may weigh, in bytes: what a download of it costs.
@@ -151,23 +150,22 @@ class SiteTest(PageCase):
     def test_frame_painted_while_the_module_arrives(self):
         """With the module held at the server, the page has painted the frame of its markup."""
         d = self.browser.driver
-        with HeldSite(SITE, lambda path: path.endswith('.wasm')) as site:
+        with HeldSite(SITE, lambda path: path.endswith('.wasm'), d) as site:
             threading.Thread(target=lambda: d.get(site.base), daemon=True).start()
             self.wait(lambda: site.asked('/zorvanka.wasm'), 'the module asked for')
             self.wait(lambda: d.execute_script(PAINTED), 'a first contentful paint while the module is held')
             self.assertEqual(d.execute_script(STAND_IN), 1, 'the frame of the markup is not shown')
             site.release('/zorvanka.wasm')
             self.wait(lambda: d.execute_script(TILES_SHOWN), 'the board once the module has come')
-            # Every picture come (those after the board too) before the server goes.
+            # Every picture come (those after the board too) before the page leaves the site.
             self.wait(lambda: d.execute_script(PICTURES_COME), 'the pictures after the board')
-        d.get('about:blank')
 
     def test_only_the_dealt_picture_before_the_board(self):
         """The board comes up with only its own picture fetched (picture tick mod 7 + 1), shows it
         once it has come, and the other six are fetched after it."""
         d = self.browser.driver
         for tick in (0, 7 * 1000 + 3):
-            with self.subTest(tick=tick), HeldSite(SITE, lambda path: path.startswith('/pictures/')) as site:
+            with self.subTest(tick=tick), HeldSite(SITE, lambda path: path.startswith('/pictures/'), d) as site:
                 self.browser.set_clock(0, tick)
                 dealt = '/pictures/picture%d.jpg' % (tick % 7 + 1)
                 threading.Thread(target=lambda: d.get(site.base), daemon=True).start()
@@ -177,12 +175,11 @@ class SiteTest(PageCase):
                 self.assertEqual(site.asked('/pictures/'), [dealt], 'the pictures fetched before the board')
                 self.assertLess(d.execute_script(GAP_COLOURS), 4, 'the gap shows a picture not yet fetched')
                 site.release(dealt)
-                self.wait(lambda: d.execute_script(GAP_COLOURS) >= 32, 'the dealt picture in the gap')
+                wait_picture(self.browser)
                 for n in range(1, 8):
                     site.release('/pictures/picture%d.jpg' % n)
                 self.wait(lambda: len(set(site.asked('/pictures/'))) == 7, 'the other pictures after the board')
                 self.assertEqual(site.asked('/pictures/').count(dealt), 1, 'the dealt picture fetched again')
-                d.get('about:blank')
 
 
 @unittest.skipUnless(SITE and os.path.isdir(SITE), 'no site folder (ZORVANKA_SITE)')
@@ -211,7 +208,7 @@ class ScreenFrameTest(PageCase):
         script = self.browser.preload('delete Navigator.prototype.serviceWorker;')
         try:
             for screen, touch, width, height, ratio in self.SCREENS:
-                with self.subTest(screen=screen), HeldSite(SITE, lambda path: path.endswith('.wasm')) as site:
+                with self.subTest(screen=screen), HeldSite(SITE, lambda path: path.endswith('.wasm'), d) as site:
                     d.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': touch, 'maxTouchPoints': 1})
                     self.browser.set_viewport(width, height, ratio)
                     threading.Thread(target=lambda: d.get(site.base), daemon=True).start()
@@ -230,7 +227,6 @@ class ScreenFrameTest(PageCase):
                                      [[p[0]] + [round(v, 2) for v in p[1:5]] + p[5:] for p in first],
                                      "the program's window does not stand where the markup's frame was painted")
                     self.wait(lambda: d.execute_script(PICTURES_COME), 'the pictures after the board')
-                    d.get('about:blank')
         finally:
             self.browser.unpreload(script)
 

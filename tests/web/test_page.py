@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import deals  # noqa: E402
 import scenarios  # noqa: E402
 from targets import TAP_REACH, TARGETS  # noqa: E402
-from browser import ENGINES, REFUSED, BrowserError  # noqa: E402
+from browser import COMMAND_S, ENGINES, REFUSED, BrowserError, wait_picture  # noqa: E402
 from xsession import check_nothing_left, failed_set_up, failing  # noqa: E402  (browser.py puts tests/x11 on the path)
 
 PAGE = os.path.abspath(os.environ.get('ZORVANKA_PAGE', 'zorvanka.html'))
@@ -99,6 +99,10 @@ class PageCase(unittest.TestCase):
     scale = 1.0
     engines = ()
     options = {}  # the engine's touch or contrast (see browser.py)
+    # The run so far: whether the page has shown its board, and if it has not by the first wait
+    # for it, why not. A page that never shows its board fails every test that waits for it at
+    # once after that, with that first reason, rather than each after its own wait.
+    progress = {'board shown': False, 'never shown': None}
 
     @classmethod
     def setUpClass(cls):
@@ -107,6 +111,8 @@ class PageCase(unittest.TestCase):
         cls.addClassCleanup(cls.browser.close)
 
     def tearDown(self):
+        if self.browser.stuck:
+            return  # the test has failed with that reason; the console can no longer be read
         errors = self.browser.errors()
         self.assertEqual(errors, [], '%s: the console shows errors' % ENGINE)
 
@@ -137,13 +143,33 @@ class PageCase(unittest.TestCase):
     def open(self, deal=deals.MIDNIGHT, tick=0, url=None):
         """Opens the page with its clocks standing at `deal`'s time and at `tick`; waits for the
         first painted board."""
+        if self.progress['never shown']:
+            self.fail(self.progress['never shown'])
         self.browser.set_clock(clock_ms(deal.time), tick)
         self.browser.errors()
-        self.browser.goto(url or 'file://' + self.browser.page(PAGE))
+        try:
+            self.browser.goto(url or 'file://' + self.browser.page(PAGE))
+        except BrowserError as error:
+            self.no_board(error)
+            raise
         self.wait_board()
 
     def wait_board(self):
-        self.wait(self.board_ready, 'the sixteen tiles, the first focused')
+        if self.progress['never shown']:
+            self.fail(self.progress['never shown'])
+        try:
+            self.wait(self.board_ready, 'the sixteen tiles, the first focused')
+        except AssertionError as error:  # a BrowserError too
+            self.no_board(error)
+            raise
+        self.progress['board shown'] = True
+
+    def no_board(self, error):
+        """Keeps `error`, which ended a wait for the board, as the reason of the run's page never
+        showing its board, unless it has shown it."""
+        if not self.progress['board shown']:
+            self.progress['never shown'] = ('%s: the page has not shown its board in this run; the first wait for it '
+                                            '(%s) ended: %s' % (ENGINE, self.id().split('.', 1)[-1], str(error).split('\n')[0]))
 
     def board_ready(self):
         # After a reload (Start again, the browser's own) a look may reach the page as it unloads:
@@ -263,6 +289,7 @@ class PageCase(unittest.TestCase):
         """Deals the solved order and clicks a tile that cannot move: the win dialog opens."""
         self.open(deals.SOLVED_DEAL)
         self.assertBoard(deals.SOLVED_DEAL.board, 'the deal at %s UTC' % deals.SOLVED_DEAL.time)
+        wait_picture(self.browser)
         self.click_tile(0)
         return self.wait(self.dialog, 'the win dialog after a click on the solved board')
 
@@ -321,6 +348,7 @@ class WindowTest(PageCase):
         for tick, index in ((0, 0), (6, 6), (7 * 1000 + 3, 3)):
             with self.subTest(tick=tick):
                 self.open(deals.MIDNIGHT, tick)
+                wait_picture(self.browser)
                 shown = self.pixels(left + 1, top + 1, 103, 103)
                 expected = [row[left + 1:left + 104] for row in pictures[index][top - 24 + 1:top - 24 + 104]]
                 self.assertTrue(shown == expected, 'the gap does not show picture%d.jpg at tick %d' % (index + 1, tick))
@@ -486,6 +514,7 @@ class DecoderTest(PageCase):
         for index in range(7):
             with self.subTest(picture=index + 1):
                 self.open(deals.SOLVED_DEAL, index, url='file://' + self.browser.page(page))
+                wait_picture(self.browser)
                 self.click_tile(0)
                 self.wait(self.dialog, 'the win dialog after a click on the solved board')
                 shown = self.pixels(0, 24, 416, 416)
@@ -807,6 +836,7 @@ class ScaleTest(PageCase):
         self.assertEqual(self.run_js(
             "const c = document.querySelector('.zv-surface'); return [c.clientWidth, c.clientHeight, c.width, c.height];"),
             [416, 440, round(416 * d), round(440 * d)])
+        wait_picture(self.browser)
         self.click_tile(0)
         self.wait(self.dialog, 'the win dialog')
         side = round(416 * d)
@@ -1085,6 +1115,7 @@ class ContrastTest(PageCase):
     def check_board_in_theme(self):
         """The board of the midnight deal, its first tile focused, in the theme's colours as
         test_contrast_theme has them."""
+        wait_picture(self.browser)
         colours = self.run_js(SYSTEM_COLOURS)
         solid = lambda name: [round(c * colours[name][3] + b * (1 - colours[name][3]))  # noqa: E731
                               for c, b in zip(colours[name][:3], colours['ButtonFace'][:3])]
@@ -1172,6 +1203,7 @@ class CornerTest(PageCase):
         self.run_js('return (async () => {%s})();' % CANVAS_SETTLED)
         whole = self.run_js(CANVAS_WHOLE)
         self.open(deals.SOLVED_DEAL)
+        wait_picture(self.browser)
         self.run_js('return (async () => {%s})();' % CANVAS_SETTLED)
         width, height, drawn = self.run_js(CANVAS_WHOLE)
         self.assertEqual([width, height], whole[:2], 'the canvas of the win and of the board differ in size')
@@ -1393,6 +1425,85 @@ class WindowFontTest(PageCase):
                          'characters the window font has no glyph for')
         self.assertTrue({'\u0416', '7', '\u00d7'} <= set().union(*seen.values()), 'the texts read lack the dialog\'s, '
                         'the tiles\' or the close box\'s: %s' % seen)
+
+
+# Pages as the harness meets them when the program fails: one that never shows its board (no
+# program starts), and one whose script stops answering once it has loaded (a loop that never
+# ends holds its tab).
+NO_BOARD = ('<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>Zorvanka.</title></head>'
+            '<body><p>no board</p></body></html>')
+STOPS_ANSWERING = NO_BOARD.replace('<p>no board</p>', '<p>stops answering</p><script>setTimeout(() => { for (;;); }, 300);</script>')
+
+
+def failures(case):
+    """Runs the tests of the TestCase class `case` in order: [(test, seconds it took, what it
+    said)] of each that failed."""
+    failed = []
+
+    class Timed(unittest.TestResult):
+        def startTest(self, test):
+            self.started = time.monotonic()
+            super().startTest(test)
+
+        def addFailure(self, test, err):
+            failed.append((test.id().rsplit('.', 1)[-1], time.monotonic() - self.started, str(err[1])))
+            super().addFailure(test, err)
+        addError = addFailure
+
+    unittest.TestLoader().loadTestsFromTestCase(case).run(Timed())
+    return failed
+
+
+@engines()
+class HarnessTest(unittest.TestCase):
+    """The harness fails a test with what went wrong soon after it was due: a page that never shows
+    its board, a browser that stops answering; and every later test of the run at once, with the
+    same reason, rather than each after a wait of its own (a suite that waits its time out says
+    nothing of why)."""
+
+    def cases(self, page, then):
+        """failures() of two tests in a run of their own: the first opens `page` (written to a
+        file), the second does then(test) with the same browser."""
+        import tempfile
+        with tempfile.TemporaryDirectory(prefix='zv-harness-') as folder:
+            path = os.path.join(folder, 'zorvanka.html')
+            with open(path, 'w') as f:
+                f.write(page)
+
+            class Opens(PageCase):
+                progress = {'board shown': False, 'never shown': None}
+
+                def test_first(self):
+                    self.open(url='file://' + path)
+
+                def test_second(self):
+                    then(self)
+            return failures(Opens)
+
+    def test_a_page_that_never_shows_its_board(self):
+        """The first test fails once its wait for the board is over (10 s), saying so; the second
+        at once, with the first one's reason."""
+        (first, first_s, said), (second, second_s, then) = self.cases(NO_BOARD, lambda test: test.open())
+        self.assertEqual((first, second), ('test_first', 'test_second'))
+        self.assertLess(first_s, 20, said)
+        self.assertIn('waited 10 s for the sixteen tiles', said)
+        self.assertLess(second_s, 2, then)
+        self.assertIn('the page has not shown its board in this run', then)
+        self.assertIn('waited 10 s for the sixteen tiles', then)
+
+    def test_a_browser_that_stops_answering(self):
+        """The first test fails once the script it runs has had its time, saying that the browser
+        stopped answering, and at what; the second, which asks the browser for anything (here a
+        script), at once, with that reason."""
+        (first, first_s, said), (second, second_s, then) = self.cases(STOPS_ANSWERING,
+                                                                      lambda test: test.run_js('return document.title;'))
+        self.assertEqual((first, second), ('test_first', 'test_second'))
+        # (at most the time of any request: a driver may wait for the page's load before it runs
+        # a script, and WebKitWebDriver keeps neither time on a tab that stops answering)
+        self.assertLess(first_s, COMMAND_S + 10, said)
+        self.assertIn('%s stopped answering: no answer to ' % ENGINE, said)
+        self.assertLess(second_s, 2, then)
+        self.assertIn('stopped answering', then)
 
 
 # What each engine starts, by the names of the programs (the first word of their command lines).

@@ -23,7 +23,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import ENGINES, REFUSED  # noqa: E402
+from browser import ENGINES, REFUSED, wait_picture  # noqa: E402
 import deals  # noqa: E402
 from test_page import CENTRE, READ_BOARD, READ_PIXELS, TILES, wrong_reference  # noqa: E402
 
@@ -358,7 +358,8 @@ class SiteCase(unittest.TestCase):
 
     def tearDown(self):
         try:
-            self.assertEqual(self.browser.errors(), [], '%s: the console shows errors' % ENGINE)
+            if not self.browser.stuck:
+                self.assertEqual(self.browser.errors(), [], '%s: the console shows errors' % ENGINE)
         finally:
             self.browser.close()
             if self.network:
@@ -373,6 +374,8 @@ class SiteCase(unittest.TestCase):
             try:
                 value = predicate()
             except Exception as error:  # a page between documents
+                if self.browser.stuck:
+                    raise  # it answers nothing more: no use waiting
                 value, last = None, error
             else:
                 last = value
@@ -670,6 +673,7 @@ class OwnDecoderTest(SiteCase):
                 self.assertIn(decoder, server.requests, 'the site\'s own decoder was not fetched')
                 self.assertLess(server.requests.index(decoder), server.requests.index('/' + make_site.WORKER),
                                 'the decoder came only with the service worker\'s set, not for the board')
+                wait_picture(self.browser)
                 self.assertIsNotNone(self.gap_picture(), 'the gap does not show a picture as libjpeg-turbo decodes it')
                 server.stop()
                 asked = len(server.requests)

@@ -510,7 +510,8 @@ class OfflineTest(SiteCase):
                         # turns the network off for the page alone, so it may reach the server.
                         reached = server.requests[asked:]
                         for check in server.update_checks[checked:]:
-                            reached.remove(check)
+                            if check in reached:  # (not if it came just as the two were counted)
+                                reached.remove(check)
                         self.assertEqual(reached, [], 'requests of the page reached the server')
                         if condition == 'the network off':
                             self.browser.set_offline(False)

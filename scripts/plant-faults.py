@@ -227,7 +227,7 @@ FAULTS = [
      '      if (!onButton) return {};\n      return {TDialogAction::Answer, buttons_[static_cast<std::size_t>(focused)].Result};',
      '^test_(portable|toolkit)$'),
     ('the markup\'s frame painted at its designed size, not fitted to the screen', 'web', 'backends/web/frame.js',
-     '  return {...sizes, scale: zvFitWindow(frame, frame.offsetWidth, frame.offsetHeight, side)};',
+     '  return {...sizes, scale: zvFitWindow(frame, width, height, side)};',
      '  return {...sizes, scale: 1};', '^web_loading$'),
     ('the site\'s licences left out of its folder', 'web', 'backends/web/make_site.py',
      '                 LICENCES: licences, MANIFEST', '                 MANIFEST', '^(site_notices|web_site_chromium)$'),

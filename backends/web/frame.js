@@ -16,6 +16,11 @@ const zvTouchScreen = matchMedia('(pointer: coarse)');
 let zvViewportSize = null;
 let zvFittedScale = null;  // the scale zvFitWindow last measured the viewport at
 addEventListener('resize', () => { zvViewportSize = null; });
+// A pointer that changes (a mouse gives way to a finger) may change the scale: read it anew then.
+zvTouchScreen.addEventListener('change', () => {
+  zvViewportSize = null;
+  zvFittedScale = null;
+});
 function zvViewport() {
   if (!zvViewportSize) zvViewportSize = [document.documentElement.clientWidth, window.innerHeight];
   return zvViewportSize;
@@ -58,11 +63,20 @@ function zvFitWindow(el, width, height, side) {
 // drawn at once at the pixels they keep); and what the frame adds to a client area (the borders,
 // the title bar, the menu bar), from its style, which the program's window has too: the window's
 // designed size without reading its layout again.
+// A screen with a mouse as large as the frame with the desk's margins (the markup gives their
+// sizes, in CSS pixels: the frame, what it adds to the client area, the margins) shows it at its
+// designed size: then nothing of the page's layout is read while the page is parsed (in the one
+// page a layout forced here, before its long script, costs the board about 9 ms).
 const zvFrame = (() => {
   const frame = document.querySelector('#zv-desk > .zv-stand-in');
-  const client = frame.querySelector('.zv-client'), bar = frame.querySelector('.zv-menubar');
-  const sizes = {across: frame.offsetWidth - client.offsetWidth, down: frame.offsetHeight - client.offsetHeight,
-                 menuBar: bar.offsetHeight};
+  const [width, height, across, down, menuBar, marginAcross, marginDown] = frame.dataset.zvSizes.split(' ').map(Number);
+  const sizes = {across, down, menuBar};
+  const designed = '(min-width: ' + (width + 2 * marginAcross) + 'px) and (min-height: ' + (height + 2 * marginDown) + 'px)';
+  if (!zvTouchScreen.matches && matchMedia(designed).matches) {
+    zvFittedScale = 1;
+    zvViewportSize = [width + 2 * marginAcross, height + 2 * marginDown];  // at least so: all a fit at 1 needs
+    return {...sizes, scale: 1};
+  }
   const side = Number(zvTouchScreen.matches ? frame.dataset.zvTap : frame.dataset.zvTarget);
-  return {...sizes, scale: zvFitWindow(frame, frame.offsetWidth, frame.offsetHeight, side)};
+  return {...sizes, scale: zvFitWindow(frame, width, height, side)};
 })();

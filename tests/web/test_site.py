@@ -144,11 +144,13 @@ def policy(page):
 class Server:
     """A static web server on 127.0.0.1 at one port for its life, serving `folder` (which may be
     changed, as a new build is published) while it runs; stopped and started again on the same
-    port, the same origin. `requests` lists the paths asked for. It answers every request whole
-    (no 304), as a server that has just been given new files might."""
+    port, the same origin. `requests` lists the paths asked for; `update_checks` those of them that
+    a browser asked for itself, to see whether a worker it keeps has changed (the `Service-Worker:
+    script` header the browser alone sends). It answers every request whole (no 304), as a server
+    that has just been given new files might."""
 
     def __init__(self, folder):
-        self.folder, self.requests, self.server = folder, [], None
+        self.folder, self.requests, self.update_checks, self.server = folder, [], [], None
         with socket.socket() as probe:
             probe.bind(('127.0.0.1', 0))
             self.port = probe.getsockname()[1]
@@ -167,6 +169,8 @@ class Server:
 
             def do_GET(self):
                 server.requests.append(self.path)
+                if self.headers.get('Service-Worker') == 'script':
+                    server.update_checks.append(self.path)
                 del self.headers['If-Modified-Since']
                 super().do_GET()
         return Handler
@@ -468,7 +472,7 @@ class OfflineTest(SiteCase):
     def test_offline(self):
         """After a first visit, with the network off and with the server stopped, a reload, a
         new tab and a shared link (an address with a query, which only the page reads) show the
-        board and play, all from the kept set: nothing reaches the server."""
+        board and play, all from the kept set: nothing of the page's reaches the server."""
         with Server(SITE) as server:
             self.visit(server)
             names = sorted(worker_site(site_files(SITE)[make_site.WORKER])['files'])
@@ -486,7 +490,7 @@ class OfflineTest(SiteCase):
                             self.browser.set_offline(True)
                         else:
                             server.stop()
-                        asked = len(server.requests)
+                        asked, checked = len(server.requests), len(server.update_checks)
                         if way == 'reload':
                             self.browser.reload()
                         elif way == 'shared link':
@@ -501,7 +505,14 @@ class OfflineTest(SiteCase):
                                          'the licences the page links to are not kept for play offline')
                         self.assertEqual(self.run_js(PROBE), 'unreachable', 'the network is not off')
                         self.browser.errors()  # the failed probe's report
-                        self.assertEqual(server.requests[asked:], [], 'requests reached the server')
+                        # The browser's own check whether the worker changed is not the page's:
+                        # it comes on the browser's timer after a navigation, and Firefox's driver
+                        # turns the network off for the page alone, so it may reach the server.
+                        reached = server.requests[asked:]
+                        for check in server.update_checks[checked:]:
+                            if check in reached:  # (not if it came just as the two were counted)
+                                reached.remove(check)
+                        self.assertEqual(reached, [], 'requests of the page reached the server')
                         if condition == 'the network off':
                             self.browser.set_offline(False)
                         else:

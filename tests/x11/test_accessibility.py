@@ -107,6 +107,16 @@ def focus_mark(focused, unfocused, box, depth=9):
         'bottom': max(share([(x, bottom - 1 - i) for x in across]) for i in range(depth))}
 
 
+def changed_to(focused, unfocused, box, colour):
+    """How many pixels of `box` in the screenshot with the focus are `colour` and not so without it."""
+    left, top, right, bottom = box
+    return sum(focused[y][x] == colour != unfocused[y][x] for y in range(top, bottom) for x in range(left, right))
+
+
+# Fusion's light palette writes captions in black; its own focus frame there is a shade of blue.
+LIGHT_CAPTION = (0, 0, 0)
+
+
 class Palettes(unittest.TestCase):
     """The focus marks of the tiles, the strip and the dialog's buttons, measured from screenshots in
     each palette the desktop may hand the program: each stands at 3:1 or more against the face it is
@@ -156,6 +166,9 @@ class Palettes(unittest.TestCase):
                                  f'{name}: the tile\'s face is {face}: the palette did not apply')
                 # The tile's right and bottom edges lie under its neighbours (the tiles overlap by one pixel).
                 self.check(f'{name}: Button1', face, sides, ('left', 'top'))
+                if name == 'light':  # Fusion's frame stands out there: nothing is added to its look
+                    self.assertEqual(changed_to(first, on_strip, tile, LIGHT_CAPTION), 0,
+                                     'light: a mark in the caption\'s colour is added to Fusion\'s focus frame on Button1')
                 self.check(f'{name}: the strip', *focus_mark(on_strip, first, strip), ('left', 'right', 'top', 'bottom'))
                 game.key('Down', 'space')  # Button1 again; it cannot move in the solved order: a win
                 dialog = self.session.wait_for(
@@ -173,6 +186,9 @@ class Palettes(unittest.TestCase):
                 box = (min(x for x, _ in changed), min(y for _, y in changed),
                        max(x for x, _ in changed) + 1, max(y for _, y in changed) + 1)
                 self.check(f'{name}: "Yes" at {box}', *focus_mark(yes, no, box), ('left', 'right', 'top', 'bottom'))
+                if name == 'light':
+                    self.assertEqual(changed_to(yes, no, box, LIGHT_CAPTION), 0,
+                                     'light: a mark in the caption\'s colour is added to Fusion\'s focus frame on "Yes"')
                 game.key('Escape')
                 game.wait_exit(0)
 

@@ -10,19 +10,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser  # noqa: E402
+from browser import Browser, wait_picture  # noqa: E402
 
 DAY_MS = 20446 * 86400 * 1000  # 2026-12-24, 00:00:00.000 UTC: the midnight deal
-GAP_PAINTED = """
-const gap = [...document.querySelectorAll('.zv-client > button')].find((b) => getComputedStyle(b).display === 'none');
-const canvas = document.querySelector('.zv-surface');
-if (!gap || !canvas || !canvas.width) return false;
-const d = canvas.width / canvas.clientWidth, side = Math.round(90 * d);
-const data = canvas.getContext('2d').getImageData(Math.round((gap.offsetLeft + 6) * d), Math.round((gap.offsetTop + 6) * d), side, side).data;
-const seen = new Set();
-for (let i = 0; i < data.length; i += 4 * 7) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
-return seen.size >= 16;
-"""
 
 
 def main(page, out, phone=False):
@@ -36,11 +26,7 @@ def main(page, out, phone=False):
             if browser.driver.execute_script("return document.querySelectorAll('.zv-client > button').length === 16"):
                 break
             time.sleep(0.01)
-        # The picture in the gap (the page decodes it while the window is built): many colours there.
-        for _ in range(400):
-            if browser.driver.execute_script(GAP_PAINTED):
-                break
-            time.sleep(0.01)
+        wait_picture(browser)  # the page decodes it while the window is built
         browser.driver.execute_script('document.activeElement.blur(); document.querySelector(".zv-client > button").focus();')
         browser.driver.execute_async_script(  # the fit and the paint done
             'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));')

@@ -26,8 +26,9 @@ std::string Json(const String& text) {
   return out + "\"";
 }
 std::string Json(const TRect& r) {
-  return "[" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
-         std::to_string(r.Bottom) + "]";
+  char out[4 * 12 + 6];
+  std::snprintf(out, sizeof out, "[%d,%d,%d,%d]", r.Left, r.Top, r.Right, r.Bottom);
+  return out;
 }
 std::string Json(bool b) { return b ? "true" : "false"; }
 std::string Json(const TCaption& c) {
@@ -80,14 +81,18 @@ String ToolkitState() {
   for (int i = 0; i < Application->ComponentCount(); ++i) {
     const auto* form = dynamic_cast<const TForm*>(Application->Components(i));
     if (!form || form->IsClosed()) continue;
-    out += (first ? "" : ",") + FormJson(*form);
+    if (!first) out += ',';
+    out += FormJson(*form);
     first = false;
   }
   out += "],\"dialog\":";
   const TDialogRecord& d = LastDialog();
   if (!d.Open) return out + "null}";
   out += "{\"title\":" + Json(d.Layout.Title) + ",\"lines\":[";
-  for (std::size_t i = 0; i < d.Layout.Lines.size(); ++i) out += (i ? "," : "") + Json(d.Layout.Lines[i]);
+  for (std::size_t i = 0; i < d.Layout.Lines.size(); ++i) {
+    if (i) out += ',';
+    out += Json(d.Layout.Lines[i]);
+  }
   out += "],\"client\":[" + std::to_string(d.Layout.Client.Width) + "," + std::to_string(d.Layout.Client.Height) +
          "],\"buttons\":[";
   for (std::size_t i = 0; i < d.Layout.Buttons.size(); ++i) {
